@@ -1,0 +1,20 @@
+#include "codec/decode_report.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "rates.h"
+
+void print_throughput(std::uint64_t decoded, std::uint64_t consumed, std::clock_t start) {
+    const std::clock_t t1 = std::clock();
+    const std::clock_t t2 = std::clock();
+    std::printf("Decompressed stream being delivered at %" PRIu64 " MB/s\n"
+                "Compressed stream being decompressed at %" PRIu64 " MB/s\n",
+                bytes_per_second(decoded, start, t2) >> kMiBShift,
+                bytes_per_second(consumed, start, t1) >> kMiBShift);
+}
+
+void warn_if_cut_short(const qmsh::ReaderState& state) {
+    if (state.inside_token())
+        std::fputs("Quillmarsh: warning: the compressed input ends inside a token\n", stderr);
+}

@@ -1,0 +1,96 @@
+#include "platform/platform.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+namespace {
+
+// Read by the signal handler; set before the handlers are installed.
+const char* volatile output_to_remove = nullptr;
+
+extern "C" void end_on_signal(int signal_number) {
+    if (const char* path = output_to_remove) {
+#ifdef _WIN32
+        _unlink(path);
+#else
+        unlink(path);
+#endif
+    }
+    std::_Exit(128 + signal_number);
+}
+
+void install_handlers(void (*handler)(int)) {
+    std::signal(SIGINT, handler);
+    std::signal(SIGTERM, handler);
+#ifdef SIGHUP
+    std::signal(SIGHUP, handler);
+#endif
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+bool file_identity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info) != 0;
+}
+}  // namespace
+
+bool same_file(std::FILE* open_file, const char* path) {
+    BY_HANDLE_FILE_INFORMATION open_info;
+    BY_HANDLE_FILE_INFORMATION path_info;
+    if (!file_identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open_file))), open_info))
+        return false;
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool known = file_identity(handle, path_info);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    return known && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+           open_info.nFileIndexHigh == path_info.nFileIndexHigh &&
+           open_info.nFileIndexLow == path_info.nFileIndexLow;
+}
+
+bool is_regular_file(std::FILE* file) {
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) == FILE_TYPE_DISK;
+}
+
+void remove_file(const char* path) { _unlink(path); }
+
+#else
+
+bool same_file(std::FILE* open_file, const char* path) {
+    struct stat open_info;
+    struct stat path_info;
+    if (fstat(fileno(open_file), &open_info) != 0 || stat(path, &path_info) != 0) return false;
+    return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
+}
+
+bool is_regular_file(std::FILE* file) {
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void remove_file(const char* path) { unlink(path); }
+
+#endif
+
+void remove_output_on_signal(const char* path) {
+    output_to_remove = path;
+    install_handlers(end_on_signal);
+}
+
+void keep_output() { output_to_remove = nullptr; }
+
+}  // namespace platform

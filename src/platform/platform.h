@@ -1,0 +1,25 @@
+// The few operating-system calls the program needs beyond the C library, for POSIX and Windows.
+#pragma once
+
+#include <cstdio>
+
+namespace platform {
+
+// True when `path` names the file that `open_file` is open on (also through a hard or a symbolic
+// link). False when the path does not exist or cannot be examined.
+bool same_file(std::FILE* open_file, const char* path);
+
+// True when the stream is open on a regular file (not a device, a pipe or a terminal).
+bool is_regular_file(std::FILE* file);
+
+// From now until keep_output(), SIGINT, SIGTERM and SIGHUP remove the file at `path` and end
+// the process with status 128 plus the signal's number. The string must outlive the run.
+void remove_output_on_signal(const char* path);
+
+// The output is complete: a signal now ends the run without removing it.
+void keep_output();
+
+// Removes the file at `path`; used for a partial output after a failure.
+void remove_file(const char* path);
+
+}  // namespace platform

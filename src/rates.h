@@ -1,0 +1,19 @@
+// Elapsed processor time and rates, from two readings of the C library's clock.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+inline double elapsed_seconds(std::clock_t from, std::clock_t to) {
+    return static_cast<double>(to - from) / CLOCKS_PER_SEC;
+}
+
+// Bytes per second, truncated toward zero; 0 when no time has elapsed.
+inline std::uint64_t bytes_per_second(std::uint64_t bytes, std::clock_t from, std::clock_t to) {
+    const double seconds = elapsed_seconds(from, to);
+    if (seconds <= 0) return 0;
+    return static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds);
+}
+
+inline constexpr int kMiBShift = 20;
+inline constexpr int kKiBShift = 10;

@@ -1,0 +1,9 @@
+// The banner and the usage screen.
+#pragma once
+
+inline constexpr const char* kBanner =
+    "Quillmarsh, revision 3+, written by Vesk, in fact a modified Tarnwick originally written by "
+    "Orrin Thale.";
+
+// Writes the usage screen with its example session to standard error.
+void print_usage();

@@ -1,0 +1,80 @@
+#include "test_support.h"
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Bytes read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("quillmarsh-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::string shell_quote(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string slurp(const fs::path& path) { return text_of(read_file(path)); }
+
+}  // namespace
+
+std::string program_path() {
+    const char* program = std::getenv("QUILLMARSH_PROGRAM");
+    return program != nullptr ? program : QUILLMARSH_BINARY;
+}
+
+ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text) {
+    TempDir io;
+    write_file(io / "stdin", bytes_of(stdin_text));
+    std::string command;
+    if (const char* runner = std::getenv("QUILLMARSH_RUNNER")) command = std::string(runner) + " ";
+    command += shell_quote(program_path());
+    for (const auto& arg : args) command += " " + shell_quote(arg);
+    command += " <" + shell_quote((io / "stdin").string()) + " >" + shell_quote((io / "stdout").string()) +
+               " 2>" + shell_quote((io / "stderr").string());
+    const int raw = std::system(command.c_str());
+    ProgramResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.out = slurp(io / "stdout");
+    result.err = slurp(io / "stderr");
+    return result;
+}

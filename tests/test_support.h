@@ -1,0 +1,42 @@
+// Helpers shared by the tests: byte strings, temporary files, and running the built program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(const std::string& text);
+std::string text_of(const Bytes& bytes);
+Bytes read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const Bytes& bytes);
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ProgramResult {
+    int status;  // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the given arguments (each passed as one word) and standard input.
+// QUILLMARSH_RUNNER, when set, is put in front of the command (for example "wine"), and
+// QUILLMARSH_PROGRAM replaces the binary that the build made.
+ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text = "");
+
+// The command's text, for failure messages.
+std::string program_path();
