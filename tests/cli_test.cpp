@@ -1,0 +1,148 @@
+// The command line, end to end: the built program run as a user runs it. One table of cases;
+// each names its arguments ({in}, {out} and {dir} stand for paths in a fresh directory), its
+// standard input, and what must come back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBannerLine =
+    "Quillmarsh, revision 3\\+, written by Vesk, in fact a modified Tarnwick originally written by "
+    "Orrin Thale\\.\n";
+const std::string kUsageStart = "Purpose: Quillmarsh is a text context dumper";
+const std::string kThroughput =
+    "Decompressed stream being delivered at [0-9]+ MB/s\nCompressed stream being decompressed at [0-9]+ MB/s\n";
+
+enum class Output { Untouched, Absent, Equals };
+
+struct CliCase {
+    const char* name;
+    Bytes input;                    // written to {in} first
+    std::vector<std::string> args;  // after the program's name
+    int status;
+    std::string stdout_pattern;  // whole standard output, as a regular expression
+    std::string stderr_pattern;  // searched for in standard error
+    Output output;
+    Bytes expected_output = {};
+};
+
+std::string substitute(std::string word, const TempDir& dir) {
+    const std::pair<std::string, fs::path> names[] = {
+        {"{in}", dir / "in"}, {"{out}", dir / "out"}, {"{dir}", dir.path()}};
+    for (const auto& [placeholder, path] : names)
+        for (std::size_t at; (at = word.find(placeholder)) != std::string::npos;)
+            word.replace(at, placeholder.size(), path.string());
+    return word;
+}
+
+const Bytes kAbcStream{0x02, 'a', 'b', 'c', 0x40, 0x02, 0x48, 0x00};
+
+const CliCase kCases[] = {
+    {"no arguments", {}, {}, 1, kBannerLine, kUsageStart, Output::Absent},
+    {"two arguments", {}, {"d"}, 1, kBannerLine, kUsageStart, Output::Absent},
+    {"three arguments", {}, {"d", "{in}"}, 1, kBannerLine, kUsageStart, Output::Absent},
+    {"five arguments", kAbcStream, {"d", "{in}", "{out}", "extra"}, 1, kBannerLine, kUsageStart, Output::Absent},
+    {"unknown mode", kAbcStream, {"x", "{in}", "{out}"}, 1, kBannerLine, "Usage: Quillmarsh c\\|C\\|d\\|D input output\n",
+     Output::Absent},
+    {"empty mode", kAbcStream, {"", "{in}", "{out}"}, 1, kBannerLine, kUsageStart, Output::Absent},
+    {"missing input", {}, {"d", "{dir}/nothing", "{out}"}, 1, kBannerLine,
+     "^[^\n]*/nothing: No such file or directory\n$", Output::Absent},
+    {"output in a missing directory", kAbcStream, {"d", "{in}", "{dir}/no/out"}, 1, kBannerLine,
+     "/no/out: No such file or directory\n", Output::Absent},
+    {"decode", kAbcStream, {"d", "{in}", "{out}"}, 0, kBannerLine + kThroughput, "^$", Output::Equals,
+     bytes_of("abcabcaaaaaa")},
+    {"mode spelled out", kAbcStream, {"decode", "{in}", "{out}"}, 0, kBannerLine + kThroughput, "^$", Output::Equals,
+     bytes_of("abcabcaaaaaa")},
+    {"decode empty input", {}, {"d", "{in}", "{out}"}, 0,
+     kBannerLine + "Decompressed stream being delivered at 0 MB/s\nCompressed stream being decompressed at 0 MB/s\n",
+     "^$", Output::Equals, {}},
+    {"decode a stream cut inside a literal run", {0x05, 'a', 'b'}, {"d", "{in}", "{out}"}, 0,
+     kBannerLine + kThroughput, "^Quillmarsh: warning: the compressed input ends inside a token\n$", Output::Equals,
+     bytes_of("ab")},
+    {"decode a stream cut inside a match", {0x00, 'q', 0x80, 0x00}, {"d", "{in}", "{out}"}, 0,
+     kBannerLine + kThroughput, "ends inside a token", Output::Equals, bytes_of("q")},
+    {"decode to a full disk", kAbcStream, {"d", "{in}", "/dev/full"}, 1, kBannerLine,
+     "^/dev/full: No space left on device\n$", Output::Untouched},
+    {"directory as input", {}, {"d", "{dir}", "{out}"}, 1, kBannerLine, ": Is a directory\n$", Output::Absent},
+    {"input and output the same path", kAbcStream, {"d", "{in}", "{in}"}, 1, kBannerLine, "are the same file",
+     Output::Absent},
+};
+
+class CommandLine : public testing::TestWithParam<CliCase> {};
+
+TEST_P(CommandLine, StatusConsoleAndOutput) {
+    const CliCase& c = GetParam();
+    TempDir dir;
+    write_file(dir / "in", c.input);
+    std::vector<std::string> args;
+    for (const auto& arg : c.args) args.push_back(substitute(arg, dir));
+
+    const ProgramResult result = run_program(args);
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(std::regex_match(result.out, std::regex(c.stdout_pattern))) << "stdout: " << result.out;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex(c.stderr_pattern))) << "stderr: " << result.err;
+    EXPECT_EQ(read_file(dir / "in"), c.input) << "the input must never change";
+    switch (c.output) {
+    case Output::Absent:
+        EXPECT_FALSE(fs::exists(dir / "out"));
+        break;
+    case Output::Equals:
+        EXPECT_EQ(read_file(dir / "out"), c.expected_output);
+        break;
+    case Output::Untouched:
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+// The same file reached through another name is refused before anything is truncated.
+TEST(CommandLineLinks, OutputThatIsTheInputUnderAnotherNameIsRefused) {
+    TempDir dir;
+    write_file(dir / "in", kAbcStream);
+    fs::create_hard_link(dir / "in", dir / "hard");
+    fs::create_symlink(dir / "in", dir / "soft");
+    for (const char* alias : {"hard", "soft"}) {
+        const ProgramResult result = run_program({"d", (dir / "in").string(), (dir / alias).string()});
+        EXPECT_EQ(result.status, 1) << alias;
+        EXPECT_NE(result.err.find("are the same file"), std::string::npos) << alias;
+        EXPECT_EQ(read_file(dir / "in"), kAbcStream) << alias;
+    }
+}
+
+TEST(CommandLineUsage, ScreenStartsWithTheSixFixedLinesAndEndsWithTheExamplePrompt) {
+    const ProgramResult result = run_program({});
+    const std::string fixed =
+        "Purpose: Quillmarsh is a text context dumper - it/he slices for you citations/excerpts from a given "
+        "QMSH (a compressed text) file.\n"
+        "Usage: Quillmarsh c|C|d|D input output\n"
+        "Note1: The appropriate extension is .QMSH.\n"
+        "Note2: Option 'C' compresses a bit worse but with Near-Distance priority.\n"
+        "Note3: Option 'D' allows to search into decompressed in RAM text content (CRLF, LF endings allowed but "
+        "no ASCII code 000) and to print all contexts holding a specified pattern.\n"
+        "Example:\n";
+    ASSERT_EQ(result.err.substr(0, fixed.size()), fixed);
+    const std::string example = result.err.substr(fixed.size());
+    EXPECT_NE(example.find("Allocating 513MB ... OK\n"), std::string::npos);
+    EXPECT_NE(example.find("\n\x0c\n...] /"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(example, std::regex(
+        "Context #0,000,000,001 \\(680bytes or less long\\) holding the '[a-z]+' pattern found at line "
+        "#0,002,459,504:\n\\[\\.\\.\\.")));
+}
+
+}  // namespace
