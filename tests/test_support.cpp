@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -68,7 +69,7 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::strin
     std::string command;
     if (const char* runner = std::getenv("QUILLMARSH_RUNNER")) command = std::string(runner) + " ";
     command += shell_quote(program_path());
-    for (const auto& arg : args) command += " " + shell_quote(arg);
+    for (const auto& arg : args) command.append(" ").append(shell_quote(arg));
     command += " <" + shell_quote((io / "stdin").string()) + " >" + shell_quote((io / "stdout").string()) +
                " 2>" + shell_quote((io / "stderr").string());
     const int raw = std::system(command.c_str());
@@ -77,4 +78,38 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::strin
     result.out = slurp(io / "stdout");
     result.err = slurp(io / "stderr");
     return result;
+}
+
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> words{program_path()};
+    words.insert(words.end(), args.begin(), args.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("/dev/null", "w", stdout);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+BackgroundProgram::~BackgroundProgram() {
+    if (!reaped_) {
+        kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+void BackgroundProgram::send_signal(int signal_number) { kill(pid_, signal_number); }
+
+int BackgroundProgram::wait() {
+    if (!reaped_) {
+        int raw = 0;
+        waitpid(pid_, &raw, 0);
+        reaped_ = true;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    return status_;
 }

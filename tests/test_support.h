@@ -40,3 +40,21 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::strin
 
 // The command's text, for failure messages.
 std::string program_path();
+
+// A run of the program in the background, for tests that act on it while it runs.
+class BackgroundProgram {
+public:
+    explicit BackgroundProgram(const std::vector<std::string>& args);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    void send_signal(int signal_number);
+    // Waits for the end of the run; the status as run_program reports it.
+    int wait();
+
+private:
+    int pid_;
+    bool reaped_ = false;
+    int status_ = -1;
+};

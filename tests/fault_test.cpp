@@ -1,0 +1,87 @@
+// Runs ended by a signal: a partial output that is a regular file is removed, anything else is
+// left alone, and the status is 128 plus the signal's number.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The writing end of a FIFO that the program reads as its input, so that a run can be held
+// mid-stream for as long as the test needs.
+class FifoInput {
+public:
+    explicit FifoInput(const fs::path& path) : path_(path) {
+        if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    }
+    ~FifoInput() {
+        if (fd_ >= 0) close(fd_);
+    }
+    // Blocks until the program has opened the FIFO for reading.
+    void open_and_write(const Bytes& bytes) {
+        fd_ = open(path_.c_str(), O_WRONLY);
+        ASSERT_GE(fd_, 0);
+        ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+};
+
+bool wait_for_file(const fs::path& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (fs::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct SignalCase {
+    char mode;
+    int signal_number;
+};
+
+class EndedBySignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
+    const auto [mode, signal_number] = GetParam();
+    TempDir dir;
+    FifoInput fifo(dir / "in");
+    BackgroundProgram run({std::string(1, mode), (dir / "in").string(), (dir / "out").string()});
+    fifo.open_and_write({0x3F, 'a', 'b', 'c'});  // a literal run still waiting for its bytes
+    ASSERT_TRUE(wait_for_file(dir / "out"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run.send_signal(signal_number);
+    EXPECT_EQ(run.wait(), 128 + signal_number);
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
+                         testing::Values(SignalCase{'d', SIGINT}, SignalCase{'d', SIGTERM},
+                                         SignalCase{'d', SIGHUP}));
+
+TEST(EndedBySignalOutputs, ADeviceOutputIsNeverRemoved) {
+    TempDir dir;
+    FifoInput fifo(dir / "in");
+    fs::create_symlink("/dev/null", dir / "null");
+    BackgroundProgram run({"d", (dir / "in").string(), (dir / "null").string()});
+    fifo.open_and_write({0x3F, 'a'});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run.send_signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 128 + SIGTERM);
+    EXPECT_TRUE(fs::exists(dir / "null"));
+    EXPECT_TRUE(fs::exists("/dev/null"));
+}
+
+}  // namespace
