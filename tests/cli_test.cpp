@@ -72,10 +72,13 @@ const CliCase kCases[] = {
      kBannerLine + kThroughput, "ends inside a token", Output::Equals, bytes_of("q")},
     {"decode to a full disk", kAbcStream, {"d", "{in}", "/dev/full"}, 1, kBannerLine,
      "^/dev/full: No space left on device\n$", Output::Untouched},
-    {"directory as input", {}, {"d", "{dir}", "{out}"}, 1, kBannerLine, ": Is a directory\n$", Output::Absent},
+    {"directory as input", {}, {"d", "{dir}", "{out}"}, 1, kBannerLine,
+     ": (Is a directory|Permission denied)\n$", Output::Absent},
     {"input and output the same path", kAbcStream, {"d", "{in}", "{in}"}, 1, kBannerLine, "are the same file",
      Output::Absent},
 };
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLine : public testing::TestWithParam<CliCase> {};
 

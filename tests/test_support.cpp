@@ -56,6 +56,14 @@ std::string shell_quote(const std::string& word) {
 
 std::string slurp(const fs::path& path) { return text_of(read_file(path)); }
 
+// The Windows console streams write each line feed as CR LF; the tests compare LF text.
+std::string without_console_carriage_returns(std::string text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+    return plain;
+}
+
 }  // namespace
 
 std::string program_path() {
@@ -77,6 +85,10 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::strin
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     result.out = slurp(io / "stdout");
     result.err = slurp(io / "stderr");
+    if (std::getenv("QUILLMARSH_RUNNER") != nullptr) {
+        result.out = without_console_carriage_returns(result.out);
+        result.err = without_console_carriage_returns(result.err);
+    }
     return result;
 }
 
