@@ -2,6 +2,7 @@
 // and the in-memory decoder's path (one growing buffer) must decode them to the same bytes and
 // agree on whether the input ends inside a token. The input is cut into slices at places taken
 // from the input itself, since a token split across reads must decode as a whole one.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qmsh::ReaderState linear_state;
     decode_in_slices(linear_state, linear, input.begin(), size, size + 1);
 
-    const bool same = streamed.size() == linear.size() &&
-                      std::memcmp(streamed.data(), linear.data(), streamed.size()) == 0 &&
+    const bool same = std::equal(streamed.begin(), streamed.end(), linear.data(), linear.data() + linear.size()) &&
                       ring_state.inside_token() == linear_state.inside_token();
     std::free(linear.data());
     std::memset(ring.data(), 0, std::min<std::size_t>(streamed.size(), ring.size()));
