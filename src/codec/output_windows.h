@@ -70,6 +70,10 @@ public:
         advance(length);
     }
 
+    void prefetch(std::uint64_t ahead, std::uint32_t distance) const {
+        __builtin_prefetch(ring_ + ((produced_ + ahead - distance) & kRingMask));
+    }
+
     // Hands every byte not yet drained to the drain function. Returns false once a drain failed.
     bool drain() {
         while (drained_ < produced_ && !failed_) {
@@ -123,6 +127,11 @@ public:
             }
         }
         size_ += length;
+    }
+
+    void prefetch(std::uint64_t ahead, std::uint32_t distance) const {
+        const std::uint64_t at = size_ + ahead;
+        if (at >= distance && at - distance < capacity_) __builtin_prefetch(buffer_ + (at - distance));
     }
 
     // Makes the buffer hold at least `capacity` bytes; false when the memory cannot be had.

@@ -8,6 +8,7 @@
 // A Window provides:
 //   void literals(const std::uint8_t* bytes, std::uint32_t count);  // count 1..64
 //   void match(std::uint32_t distance, std::uint32_t length);       // distance 1..2^24, length 1..64
+//   void prefetch(std::uint64_t ahead, std::uint32_t distance);     // a match `ahead` bytes on
 #pragma once
 
 #include <algorithm>
@@ -28,6 +29,9 @@ struct ReaderState {
     // True when the input seen so far ends inside a token.
     bool inside_token() const { return expect != Expect::Header; }
 };
+
+// How far ahead, in input bytes, the fast loop prefetches match sources.
+inline constexpr std::ptrdiff_t kPrefetchSpan = 48;
 
 namespace detail {
 
@@ -88,23 +92,57 @@ void read_tokens(ReaderState& state, Window& window, const std::uint8_t* in,
     if (state.inside_token()) in = detail::continue_token(state, window, in, end);
 
     // Fast loop: while a whole token of the largest size fits, no token can be cut short.
+    // A second cursor parses the headers some tokens ahead and asks the window to prefetch their
+    // match sources: far matches in a 16 MiB history mostly miss the cache, and their addresses
+    // depend only on the token lengths, not on the bytes copied.
+    const std::uint8_t* ahead = in;
+    std::uint64_t ahead_bytes = 0;  // output between the current token and the one at `ahead`
     while (end - in >= kMaxTokenSize) {
+        while (ahead - in < kPrefetchSpan && end - ahead >= kMaxTokenSize) {
+            const std::uint8_t h = *ahead;
+            std::uint32_t length;
+            if (h < kShortMatchForm) {
+                length = h + 1u;
+                ahead += 1 + length;
+            } else {
+                std::uint32_t distance;
+                if (h < kMatch16Form) {
+                    length = (h >> 3) - 4u;
+                    distance = (((h & 7u) << 8) | ahead[1]) + 1;
+                    ahead += 2;
+                } else if (h < kMatch24Form) {
+                    length = (h & 0x3Fu) + 1;
+                    distance = ((std::uint32_t{ahead[1]} << 8) | ahead[2]) + 1;
+                    ahead += 3;
+                } else {
+                    length = (h & 0x3Fu) + 1;
+                    distance = ((std::uint32_t{ahead[1]} << 16) | (std::uint32_t{ahead[2]} << 8) | ahead[3]) + 1;
+                    ahead += 4;
+                }
+                window.prefetch(ahead_bytes, distance);
+            }
+            ahead_bytes += length;
+        }
         const std::uint8_t header = *in++;
+        std::uint32_t length;
         if (header < kShortMatchForm) {
-            const std::uint32_t count = header + 1u;
-            window.literals(in, count);
-            in += count;
+            length = header + 1u;
+            window.literals(in, length);
+            in += length;
         } else if (header < kMatch16Form) {
-            window.match((((header & 7u) << 8) | in[0]) + 1, (header >> 3) - 4u);
+            length = (header >> 3) - 4u;
+            window.match((((header & 7u) << 8) | in[0]) + 1, length);
             in += 1;
         } else if (header < kMatch24Form) {
-            window.match(((std::uint32_t{in[0]} << 8) | in[1]) + 1, (header & 0x3Fu) + 1);
+            length = (header & 0x3Fu) + 1;
+            window.match(((std::uint32_t{in[0]} << 8) | in[1]) + 1, length);
             in += 2;
         } else {
-            window.match(((std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2]) + 1,
-                         (header & 0x3Fu) + 1);
+            length = (header & 0x3Fu) + 1;
+            window.match(((std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2]) + 1, length);
             in += 3;
         }
+        ahead_bytes -= length;  // `ahead` never falls behind `in`: both walk the same tokens
     }
     // The last bytes of the slice, where a token may continue into the next one.
     while (in < end) {
