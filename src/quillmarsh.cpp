@@ -12,6 +12,8 @@
 
 #include "codec/decode_stream.h"
 #include "codec/tokens.h"
+#include "compress/compress_blocks.h"
+#include "compress/match_finder.h"
 #include "platform/platform.h"
 #include "run_outcome.h"
 #include "usage.h"
@@ -38,11 +40,18 @@ RunOutcome carry_out(const Run& run) {
     // Block buffer: the window and block halves when compressing, the history ring when decoding.
     const bool compressing = run.mode == 'c' || run.mode == 'C';
     auto* block = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingSize, compressing ? 2 : 1));
-    if (block == nullptr) {
+    // The match table is asked for even when the block buffer could not be had.
+    auto* table = compressing ? static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4)) : nullptr;
+    if (block == nullptr || (compressing && table == nullptr)) {
         fail_out_of_memory();
         std::exit(kExitFailure);
     }
     switch (run.mode) {
+    case 'c':
+    case 'C': {
+        match_finder finder = set_up_match_finder(table);
+        return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', run.start);
+    }
     case 'd':
         return decode_stream(run.input, run.output, block, run.start);
     default:

@@ -71,7 +71,7 @@ TEST(ReadingRules, CopiesFromSixteenMebibytesBackAcrossTheRingWrap) {
     }
     Bytes tail;
     std::uint8_t sink_buffer[256];
-    ByteSink sink{sink_buffer, sizeof sink_buffer, 0, append_drained, &tail};
+    ByteSink sink{sink_buffer, sizeof sink_buffer, 0, append_to_bytes, &tail};
     TokenOutput out{sink, {}};
     write_match(64, 16777216, out);
     write_match(64, 16777215, out);

@@ -55,17 +55,11 @@ inline Bytes reference_decode(const Bytes& stream, bool* ends_inside_token = nul
     return out;
 }
 
-inline bool append_drained(void* context, const std::uint8_t* bytes, std::size_t size) {
-    auto* out = static_cast<Bytes*>(context);
-    out->insert(out->end(), bytes, bytes + size);
-    return true;
-}
-
 // The streaming decoder's path: the core over slices of `slice` bytes into the history ring.
 inline Bytes ring_decode(const Bytes& stream, std::size_t slice, bool* ends_inside_token = nullptr) {
     std::vector<std::uint8_t> ring(qmsh::kRingSize, 0);
     Bytes out;
-    qmsh::RingWindow window(ring.data(), append_drained, &out);
+    qmsh::RingWindow window(ring.data(), append_to_bytes, &out);
     qmsh::ReaderState state;
     for (std::size_t at = 0; at < stream.size(); at += slice) {
         const std::size_t end = std::min(stream.size(), at + slice);

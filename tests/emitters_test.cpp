@@ -9,18 +9,12 @@
 
 namespace {
 
-bool append_to_vector(void* context, const std::uint8_t* bytes, std::size_t size) {
-    auto* out = static_cast<Bytes*>(context);
-    out->insert(out->end(), bytes, bytes + size);
-    return true;
-}
-
 // Collects what the emitters write, through a deliberately small sink so that tokens cross
 // drain boundaries.
 struct Capture {
     Bytes written;
     std::uint8_t buffer[70];
-    ByteSink sink{buffer, sizeof buffer, 0, append_to_vector, &written};
+    ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &written};
     TokenOutput out{sink, {}};
 
     Bytes finish() {

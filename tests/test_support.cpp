@@ -17,6 +17,12 @@ namespace fs = std::filesystem;
 Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+bool append_to_bytes(void* context, const std::uint8_t* bytes, std::size_t size) {
+    auto* out = static_cast<Bytes*>(context);
+    out->insert(out->end(), bytes, bytes + size);
+    return true;
+}
+
 Bytes read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

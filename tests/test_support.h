@@ -1,6 +1,7 @@
 // Helpers shared by the tests: byte strings, temporary files, and running the built program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,9 @@ Bytes bytes_of(const std::string& text);
 std::string text_of(const Bytes& bytes);
 Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
+
+// A byte sink's drain that appends to the Bytes its context points to.
+bool append_to_bytes(void* context, const std::uint8_t* bytes, std::size_t size);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {

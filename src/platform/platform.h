@@ -1,6 +1,7 @@
 // The few operating-system calls the program needs beyond the C library, for POSIX and Windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace platform {
@@ -21,5 +22,10 @@ void keep_output();
 
 // Removes the file at `path`; used for a partial output after a failure.
 void remove_file(const char* path);
+
+// Asks the system to back the untouched parts of this memory with large pages, where it can.
+// Contents are unchanged; pages not yet touched still read as zeros. A hint only: it may do
+// nothing.
+void prefer_large_pages(void* memory, std::size_t size);
 
 }  // namespace platform

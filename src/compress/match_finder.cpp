@@ -1,0 +1,184 @@
+#include "compress/match_finder.h"
+
+#include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::uint32_t kPositionMask = (1u << 24) - 1;
+constexpr std::uint32_t kTableMask = kTableSlots - 1;
+// Slots filtered at once; both bucket sizes are multiples of it.
+constexpr std::uint32_t kChunkSlots = 64;
+
+std::uint64_t load64(const std::uint8_t* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The number of leading bytes in which a and b agree, at most limit.
+std::int32_t common_length(const std::uint8_t* a, const std::uint8_t* b, std::int32_t limit) {
+    std::int32_t n = 0;
+    for (; n + 8 <= limit; n += 8) {
+        const std::uint64_t diff = load64(a + n) ^ load64(b + n);
+        if (diff != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return n + std::countr_zero(diff) / 8;
+            else
+                return n + std::countl_zero(diff) / 8;
+        }
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+// Bit j is set when slot j of the kChunkSlots slots from `slots` (64-byte aligned) stores `byte`.
+std::uint64_t slots_storing(const std::uint32_t* slots, std::uint8_t byte) {
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+    const auto* vectors = reinterpret_cast<const __m128i*>(slots);
+    std::uint64_t mask = 0;
+    for (unsigned group = 0; group < kChunkSlots / 16; ++group) {
+        // A slot's sign bit is its top byte's comparison; saturating packs keep signs, so each
+        // slot ends up as one bit of the byte mask.
+        const __m128i a = _mm_cmpeq_epi8(_mm_load_si128(vectors + 4 * group + 0), wanted);
+        const __m128i b = _mm_cmpeq_epi8(_mm_load_si128(vectors + 4 * group + 1), wanted);
+        const __m128i c = _mm_cmpeq_epi8(_mm_load_si128(vectors + 4 * group + 2), wanted);
+        const __m128i d = _mm_cmpeq_epi8(_mm_load_si128(vectors + 4 * group + 3), wanted);
+        const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(packed))} << (16 * group);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (std::uint32_t j = 0; j < kChunkSlots; ++j)
+        mask |= std::uint64_t{(slots[j] >> 24) == byte} << j;
+    return mask;
+#endif
+}
+
+// One search in progress: the position, its byte and the best candidate so far.
+struct Search {
+    const std::uint8_t* data;
+    std::int32_t position;
+    std::int32_t limit;          // data_end - position: no match runs further
+    std::uint32_t block_offset;  // position - kBlockStart
+    std::uint8_t byte;
+    std::int32_t length = 0;
+    std::int32_t source = 0;
+
+    // Offers the position stored in a slot that holds this search's byte. Returns true when it
+    // became the best.
+    bool offer(std::uint32_t slot) {
+        const std::uint32_t stored = slot & kPositionMask;
+        // A stored position behind the current one lies in the block half; one at or ahead of it
+        // in the window half. Exactly 2^24 back is out of reach.
+        if (stored == block_offset) return false;
+        const std::int32_t from =
+            static_cast<std::int32_t>(stored) + (stored < block_offset ? kBlockStart : 0);
+        const std::uint8_t* candidate = data + from;
+        const std::uint8_t* here = data + position;
+        // The byte just past the best length decides most candidates without a full comparison.
+        if (length == limit || candidate[length] != here[length]) {
+            // This one is at most as long as the best: it wins only as an equally long nearer one.
+            if (from <= source || common_length(candidate, here, length) != length) return false;
+            source = from;
+            return true;
+        }
+        const std::int32_t n = common_length(candidate, here, limit);
+        if (n < length || (n == length && from <= source)) return false;
+        length = n;
+        source = from;
+        return true;
+    }
+
+    bool near_stop(bool near_distance, std::int32_t order) const {
+        return near_distance && length >= order && position - source <= kNearDistance;
+    }
+};
+
+enum class ScanEnd { Exhausted, CutOff, NearStop };
+
+// Scans one bucket, candidates in slot order. The stop tests of a slot-by-slot scan run after
+// every slot, but they can only change their answer when the best does, so they run after each
+// improvement, and once before the scan for the best carried in from the other order.
+ScanEnd scan_bucket(Search& search, const std::uint32_t* bucket, std::uint32_t slots,
+                    std::int32_t order, bool near_distance) {
+    std::uint32_t first = 0;
+    if (search.near_stop(near_distance, order)) {
+        // The carried best already meets the near-distance stop: the scan ends after its first
+        // slot, unless that slot changes the best to one that does not.
+        if ((bucket[0] >> 24) == search.byte && search.offer(bucket[0])) {
+            if (search.length >= CutOff) return ScanEnd::CutOff;
+            if (!search.near_stop(near_distance, order)) first = 1;
+        }
+        if (first == 0) return ScanEnd::NearStop;
+    }
+    for (std::uint32_t chunk = 0; chunk < slots; chunk += kChunkSlots) {
+        std::uint64_t candidates = slots_storing(bucket + chunk, search.byte);
+        if (chunk == 0) candidates &= ~std::uint64_t{0} << first;
+        while (candidates != 0) {
+            const int j = std::countr_zero(candidates);
+            candidates &= candidates - 1;
+            if (!search.offer(bucket[chunk + j])) continue;
+            if (search.length >= CutOff) return ScanEnd::CutOff;
+            if (search.near_stop(near_distance, order)) return ScanEnd::NearStop;
+        }
+    }
+    return ScanEnd::Exhausted;
+}
+
+}  // namespace
+
+match_finder set_up_match_finder(std::uint32_t* allocation) {
+    const auto address = reinterpret_cast<std::uintptr_t>(allocation);
+    const std::uintptr_t shift = 16 - ((address / 4) % 16);
+    return match_finder{allocation + shift, {0, 0}, 0, {0, 0}};
+}
+
+FoundMatch find_match(match_finder& finder, const std::uint8_t* data, std::int32_t position,
+                      std::int32_t data_end, bool near_distance) {
+    Search search{data, position, data_end - position,
+                  static_cast<std::uint32_t>(position - kBlockStart), data[position]};
+    for (int k = 0; k < kOrders; ++k) {
+        const ScanEnd end = scan_bucket(search, finder.table + finder.HashValue[k], HASHBUCKET[k],
+                                        HASHORDER[k], near_distance);
+        if (end == ScanEnd::CutOff) ++finder.CutOffs;
+        if (end != ScanEnd::Exhausted || search.length >= HASHORDER[k]) {
+            ++finder.HashBreaks[k];
+            break;
+        }
+    }
+    return FoundMatch{search.length, search.source};
+}
+
+bool accept_match(std::int32_t length, std::int32_t distance) {
+    if (distance < 1 || distance > kMaxMatchDistance) return false;
+    const std::int32_t minimum = distance < 2048 ? 4 : distance < 65536 ? 5 : 6;
+    return length >= minimum;
+}
+
+void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32_t position,
+                      std::int32_t count, std::int32_t data_end) {
+    std::uint32_t* const table = finder.table;
+    std::uint32_t h0 = finder.HashValue[0];
+    std::uint32_t h1 = finder.HashValue[1];
+    const std::int32_t end = position + count;
+    for (std::int32_t i = position; i < end; ++i) {
+        const auto at = static_cast<std::uint32_t>(i);
+        const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
+        table[h0 + (at & (HASHBUCKET[0] - 1))] = slot;
+        table[h1 + (at & (HASHBUCKET[1] - 1))] = slot;
+        // Unsigned 32-bit arithmetic; the shift may carry past 2^32, which the mask discards.
+        if (i + HASHORDER[0] + 1 <= data_end)
+            h0 = ((((h0 >> 6) * HASHMULT[0]) + data[i + HASHORDER[0]] + 1) << 6) & kTableMask;
+        if (i + HASHORDER[1] + 1 <= data_end)
+            h1 = ((((h1 >> 9) * HASHMULT[1]) + data[i + HASHORDER[1]] + 1) << 9) & kTableMask;
+    }
+    finder.HashValue[0] = h0;
+    finder.HashValue[1] = h1;
+}

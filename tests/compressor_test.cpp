@@ -1,0 +1,257 @@
+// The compressor's bytes and counters: fixed examples, the acceptance rule, the reach of a match,
+// and the real compressor against the plain slot-by-slot reference on generated inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compressors.h"
+#include "decoders.h"
+#include "reference_compressor.h"
+#include "test_support.h"
+
+namespace {
+
+Bytes repeated(std::size_t count, std::uint8_t byte) { return Bytes(count, byte); }
+
+TEST(Compressor, ExamplesGiveTheirBytesAndCounters) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        Bytes expected;
+        std::int64_t cut_offs, hash_breaks0, hash_breaks1;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}, 0, 0, 0},
+        {"one byte", bytes_of("q"), {0x00, 0x71}, 0, 0, 0},
+        {"seven a", bytes_of("aaaaaaa"), {0x00, 0x61, 0x50, 0x00}, 0, 0, 1},
+        {"abc four times", bytes_of("abcabcabcabc"), {0x03, 0x61, 0x62, 0x63, 0x61, 0x60, 0x02}, 0, 0, 1},
+        {"100 x",
+         repeated(100, 'x'),
+         {0x05, 0x78, 0x78, 0x78, 0x78, 0x78, 0x78, 0xBF, 0x00, 0x00, 0x9D, 0x00, 0x00},
+         1, 0, 1},
+        {"20 zeros", repeated(20, 0), {0x00, 0x00, 0x92, 0x00, 0x00}, 0, 1, 0},
+        {"2 zeros", repeated(2, 0), {0x01, 0x00, 0x00}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Compressed real = compress_in_memory(c.input, false);
+        EXPECT_EQ(real.bytes, c.expected);
+        EXPECT_EQ(real.counters.cut_offs, c.cut_offs);
+        EXPECT_EQ(real.counters.hash_breaks[0], c.hash_breaks0);
+        EXPECT_EQ(real.counters.hash_breaks[1], c.hash_breaks1);
+        reference::Compressor plain;
+        const Compressed expected = plain.compress(c.input, false);
+        EXPECT_EQ(expected.bytes, c.expected);
+        EXPECT_TRUE(expected.counters == real.counters);
+        EXPECT_EQ(linear_decode(real.bytes, real.bytes.size() + 1), c.input);
+    }
+}
+
+TEST(AcceptMatch, MinimumLengthGrowsWithTheDistance) {
+    struct Case {
+        std::int32_t distance;
+        std::int32_t shortest_accepted;  // 0: no length is accepted
+    };
+    const Case cases[] = {
+        {0, 0},       {1, 4},          {2047, 4},          {2048, 5},          {65535, 5},
+        {65536, 6},   {16777215, 6},   {16777216, 0},      {-1, 0},            {33554432, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        for (std::int32_t length : {0, 1, 3, 4, 5, 6, 48, 1000000}) {
+            const bool expected = c.shortest_accepted != 0 && length >= c.shortest_accepted;
+            EXPECT_EQ(accept_match(length, c.distance), expected) << "length " << length;
+        }
+    }
+}
+
+struct Token {
+    std::uint64_t at;  // output offset of the token's first byte
+    std::uint32_t length;
+    std::uint32_t distance;  // 0 for a literal run
+};
+
+// The tokens of a whole stream (which must not end inside a token), with their output offsets.
+std::vector<Token> tokens_of(const Bytes& stream) {
+    std::vector<Token> tokens;
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < stream.size();) {
+        const std::uint8_t h = stream[i];
+        Token t{at, 0, 0};
+        if (h < 0x40) {
+            t.length = h + 1u;
+            i += 1 + t.length;
+        } else if (h < 0x80) {
+            t.length = (h >> 3) - 4u;
+            t.distance = (((h & 7u) << 8) | stream[i + 1]) + 1;
+            i += 2;
+        } else if (h < 0xC0) {
+            t.length = (h & 0x3Fu) + 1;
+            t.distance = ((std::uint32_t{stream[i + 1]} << 8) | stream[i + 2]) + 1;
+            i += 3;
+        } else {
+            t.length = (h & 0x3Fu) + 1;
+            t.distance = ((std::uint32_t{stream[i + 1]} << 16) | (std::uint32_t{stream[i + 2]} << 8) | stream[i + 3]) + 1;
+            i += 4;
+        }
+        tokens.push_back(t);
+        at += t.length;
+    }
+    return tokens;
+}
+
+const Token& token_at(const std::vector<Token>& tokens, std::uint64_t offset) {
+    for (const Token& t : tokens)
+        if (offset >= t.at && offset < t.at + t.length) return t;
+    throw std::out_of_range("offset past the output");
+}
+
+// A marked string in a sea of zeros, repeated `distance` bytes later in the next block: the
+// second copy is a match exactly when the first lies within reach.
+TEST(Compressor, MatchesReachBackSixteenMebibytesLessOneAndNoFurther) {
+    const Bytes mark = bytes_of("Quillmarsh reach marker: 0123456789");
+    const std::uint64_t first = 1000;
+    for (std::uint32_t distance : {16777215u, 16777216u}) {
+        SCOPED_TRACE(distance);
+        Bytes input(first + distance + mark.size() + 5000, 0);
+        std::copy(mark.begin(), mark.end(), input.begin() + static_cast<std::ptrdiff_t>(first));
+        std::copy(mark.begin(), mark.end(), input.begin() + static_cast<std::ptrdiff_t>(first + distance));
+        const Compressed real = compress_in_memory(input, false);
+        ASSERT_EQ(linear_decode(real.bytes, 1 << 20), input);
+        const std::vector<Token> tokens = tokens_of(real.bytes);
+        const Token& second = token_at(tokens, first + distance);
+        if (distance == 16777215u) {
+            EXPECT_EQ(second.distance, distance);
+            EXPECT_EQ(second.at, first + distance);
+        } else {
+            EXPECT_EQ(second.distance, 0u) << "the second copy must be literals";
+        }
+        reference::Compressor plain;
+        const Compressed expected = plain.compress(input, false);
+        EXPECT_EQ(expected.bytes, real.bytes);
+        EXPECT_TRUE(expected.counters == real.counters);
+    }
+}
+
+// Inputs that give the finder much to decide: ties, near and far candidates, stale and
+// never-written slots, cut-offs, and both stops of mode C.
+Bytes words_text(std::mt19937_64& random, std::size_t size) {
+    std::vector<std::string> vocabulary;
+    for (int w = 0; w < 3000; ++w) {
+        std::string word;
+        const int length = 1 + static_cast<int>(random() % 9);
+        for (int i = 0; i < length; ++i) word += static_cast<char>('a' + random() % 26);
+        vocabulary.push_back(word);
+    }
+    Bytes out;
+    out.reserve(size + 16);
+    while (out.size() < size) {
+        // Squaring a uniform draw favours the first words, as in real text.
+        const double u = static_cast<double>(random() % 1000000) / 1000000.0;
+        const std::string& word = vocabulary[static_cast<std::size_t>(u * u * u * vocabulary.size())];
+        out.insert(out.end(), word.begin(), word.end());
+        const auto r = random() % 20;
+        if (r == 0) {
+            out.push_back('\r');
+            out.push_back('\n');
+        } else if (r == 1) {
+            out.push_back('.');
+            out.push_back('\n');
+        } else {
+            out.push_back(' ');
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+Bytes two_letters(std::mt19937_64& random, std::size_t size) {
+    Bytes out(size);
+    for (auto& b : out) b = static_cast<std::uint8_t>('a' + (random() & 1));
+    return out;
+}
+
+Bytes runs_and_noise(std::mt19937_64& random, std::size_t size) {
+    Bytes out;
+    while (out.size() < size) {
+        const auto kind = random() % 4;
+        const std::size_t length = 1 + random() % (kind == 0 ? 400 : 40);
+        if (kind == 0) out.insert(out.end(), length, static_cast<std::uint8_t>(random() % 3));
+        else if (kind == 1) out.insert(out.end(), length, static_cast<std::uint8_t>(random()));
+        else
+            for (std::size_t i = 0; i < length; ++i) out.push_back(static_cast<std::uint8_t>(random()));
+    }
+    out.resize(size);
+    return out;
+}
+
+// Little-endian counters and records: many short matches at small and middle distances.
+Bytes records(std::mt19937_64& random, std::size_t size) {
+    Bytes out;
+    std::uint32_t counter = static_cast<std::uint32_t>(random());
+    while (out.size() < size) {
+        counter += 1 + static_cast<std::uint32_t>(random() % 3);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(counter >> (8 * i)));
+        out.push_back(static_cast<std::uint8_t>(random() % 4));
+        const char* tags[] = {"name=", "size=", "kind=", "flag="};
+        const char* tag = tags[random() % 4];
+        out.insert(out.end(), tag, tag + 5);
+        if (random() % 50 == 0) out.insert(out.end(), 70000 + random() % 1000, 0);
+    }
+    out.resize(size);
+    return out;
+}
+
+// Appends copies of earlier stretches from up to 16 MiB back, lightly mutated, so that matches
+// reach into the window half and slots from older blocks point at bytes that have moved on.
+void append_far_copies(std::mt19937_64& random, Bytes& out, std::size_t size) {
+    const std::size_t target = out.size() + size;
+    while (out.size() < target) {
+        const std::size_t back = 1 + random() % std::min<std::size_t>(out.size(), 16777300);
+        const std::size_t length = 1 + random() % 3000;
+        const std::size_t from = out.size() - back;
+        for (std::size_t i = 0; i < length && out.size() < target; ++i) out.push_back(out[from + i]);
+        if (random() % 3 == 0) out.push_back(static_cast<std::uint8_t>(random()));
+    }
+}
+
+void expect_same_as_reference(const Bytes& input, const std::string& name) {
+    for (bool near_distance : {false, true}) {
+        SCOPED_TRACE(name + (near_distance ? ", mode C" : ", mode c"));
+        const Compressed real = compress_in_memory(input, near_distance);
+        reference::Compressor plain;
+        const Compressed expected = plain.compress(input, near_distance);
+        ASSERT_EQ(real.bytes.size(), expected.bytes.size());
+        ASSERT_TRUE(real.bytes == expected.bytes);
+        EXPECT_TRUE(real.counters == expected.counters);
+        ASSERT_TRUE(linear_decode(real.bytes, 1 << 20) == input);
+    }
+}
+
+TEST(Compressor, SameBytesAndCountersAsTheReference) {
+    std::mt19937_64 random(31122026);
+    const std::size_t size = 3 << 20;
+    expect_same_as_reference(words_text(random, size), "words");
+    expect_same_as_reference(two_letters(random, size / 12), "two letters");
+    expect_same_as_reference(runs_and_noise(random, size), "runs and noise");
+    expect_same_as_reference(records(random, size), "records");
+}
+
+// Three blocks: text, then far copies across both boundaries (reaching into the window half, and
+// through slots left by the block before it), and a short last block.
+TEST(Compressor, SameBytesAndCountersAsTheReferenceOverSeveralBlocks) {
+    std::mt19937_64 random(20270101);
+    Bytes input = words_text(random, 1 << 20);
+    append_far_copies(random, input, 2 * 16777216 + 12345 - input.size());
+    const Bytes tail = runs_and_noise(random, 1 << 20);
+    input.insert(input.end(), tail.begin(), tail.end());
+    append_far_copies(random, input, 1 << 20);
+    expect_same_as_reference(input, "three blocks");
+}
+
+}  // namespace

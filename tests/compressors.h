@@ -1,0 +1,62 @@
+// The real compressor run over memory, block by block as the driver runs it, with the counters it
+// reports; tests compare it with the plain reference compressor.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "codec/tokens.h"
+#include "compress/compress_block.h"
+#include "compress/match_finder.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+struct CompressionCounters {
+    DistanceCounters distances;
+    std::int64_t cut_offs = 0;
+    std::int64_t hash_breaks[2] = {0, 0};
+};
+
+inline bool operator==(const CompressionCounters& a, const CompressionCounters& b) {
+    return a.distances.Distance1 == b.distances.Distance1 && a.distances.Distance2 == b.distances.Distance2 &&
+           a.distances.Distance3 == b.distances.Distance3 && a.cut_offs == b.cut_offs &&
+           a.hash_breaks[0] == b.hash_breaks[0] && a.hash_breaks[1] == b.hash_breaks[1];
+}
+
+struct Compressed {
+    Bytes bytes;
+    CompressionCounters counters;
+};
+
+// A fresh run over `input`: a zero-filled block buffer and match table, as the program allocates them.
+inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance) {
+    struct Free {
+        void operator()(void* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<std::uint8_t, Free> block(static_cast<std::uint8_t*>(std::calloc(kBlockBufferSize, 1)));
+    std::unique_ptr<std::uint32_t, Free> table(static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4)));
+    if (!block || !table) throw std::bad_alloc();
+    platform::prefer_large_pages(table.get(), kTableAllocationSlots * 4);
+    match_finder finder = set_up_match_finder(table.get());
+
+    Compressed result;
+    std::uint8_t buffer[4096];
+    ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &result.bytes};
+    TokenOutput out{sink, {}};
+    for (std::size_t at = 0; at < size; at += kBlockSize) {
+        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, size - at));
+        std::memcpy(block.get() + kBlockStart, input + at, static_cast<std::size_t>(n));
+        compress_block(finder, block.get(), kBlockStart + n, near_distance, out);
+    }
+    sink.flush();
+    result.counters = {out.counters, finder.CutOffs, {finder.HashBreaks[0], finder.HashBreaks[1]}};
+    return result;
+}
+
+inline Compressed compress_in_memory(const Bytes& input, bool near_distance) {
+    return compress_in_memory(input.data(), input.size(), near_distance);
+}
