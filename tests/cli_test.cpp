@@ -3,6 +3,7 @@
 // standard input, and what must come back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -46,6 +47,52 @@ std::string substitute(std::string word, const TempDir& dir) {
 
 const Bytes kAbcStream{0x02, 'a', 'b', 'c', 0x40, 0x02, 0x48, 0x00};
 
+const std::string kTableSizeLine = "HTSIZE: 268435456slots x 4bytes = 1024MB\n";
+
+// One block's progress line, as a pattern; the rate varies.
+std::string progress_line(const char* spinner, const char* size, const char* position) {
+    std::string line = spinner;
+    line += "; Compressing block of size ";
+    line += size;
+    line += " at position ";
+    line += position;
+    line += " at [0-9,]+KB/s \\.\\.\\.                    \r";
+    return line;
+}
+
+// The compression report after the run's closing newline, as a pattern; the seconds vary.
+std::string compression_report(int input_size, int output_size, int d1, int d2, int d3, int cut_offs, int breaks0,
+                               int breaks1) {
+    std::string report = R"(
+IN -> OUT in [0-9]+\.[0-9]{2} seconds
+
+Some stats:
+Distance1: D1 pairs i\.e\. match sequence of length \(4\.\.11\) and offset \(1<<11 i\.e\. <2048\)\.
+Distance2: D2 pairs i\.e\. match sequence of length \(5\.\.64\) and offset \(1<<16 i\.e\. <65536\)\.
+Distance3: D3 pairs i\.e\. match sequence of length \(6\.\.64\) and offset \(1<<24 i\.e\. <16777216\)\.
+CutOff: 48
+CutOffs: CO
+Hash_Table_Size: 28 bits
+HASHORDER\[0\]: 11
+HASHBUCKET\[0\]: 64
+HashBreaks\[0\]: HB0
+HASHORDER\[1\]: 4
+HASHBUCKET\[1\]: 512
+HashBreaks\[1\]: HB1
+)";
+    const std::pair<const char*, int> values[] = {{"IN", input_size}, {"OUT", output_size}, {"D1", d1},
+                                                  {"D2", d2},         {"D3", d3},           {"CO", cut_offs},
+                                                  {"HB0", breaks0},   {"HB1", breaks1}};
+    for (const auto& [name, value] : values) {
+        const std::size_t at = report.find(name);
+        report.replace(at, std::strlen(name), std::to_string(value));
+    }
+    return report;
+}
+
+const Bytes kHundredX(100, 'x');
+const Bytes kHundredXStream{0x05, 'x', 'x', 'x', 'x', 'x', 'x', 0xBF, 0x00, 0x00, 0x9D, 0x00, 0x00};
+
 const CliCase kCases[] = {
     {"no arguments", {}, {}, 1, kBannerLine, kUsageStart, Output::Absent},
     {"two arguments", {}, {"d"}, 1, kBannerLine, kUsageStart, Output::Absent},
@@ -75,6 +122,21 @@ const CliCase kCases[] = {
     {"directory as input", {}, {"d", "{dir}", "{out}"}, 1, kBannerLine,
      ": (Is a directory|Permission denied)\n$", Output::Absent},
     {"input and output the same path", kAbcStream, {"d", "{in}", "{in}"}, 1, kBannerLine, "are the same file",
+     Output::Absent},
+    {"compress empty input", {}, {"c", "{in}", "{out}"}, 0,
+     kBannerLine + kTableSizeLine + compression_report(0, 0, 0, 0, 0, 0, 0, 0), "^$", Output::Equals, {}},
+    {"compress seven bytes", bytes_of("aaaaaaa"), {"c", "{in}", "{out}"}, 0,
+     kBannerLine + kTableSizeLine + progress_line("\\|", "7", "0") + compression_report(7, 4, 1, 0, 0, 0, 0, 1),
+     "^$", Output::Equals, {0x00, 'a', 0x50, 0x00}},
+    {"compress a run with near-distance priority", kHundredX, {"C", "{in}", "{out}"}, 0,
+     kBannerLine + kTableSizeLine + progress_line("\\|", "100", "0") + compression_report(100, 13, 0, 2, 0, 1, 0, 1),
+     "^$", Output::Equals, kHundredXStream},
+    {"compress to a full disk", kHundredX, {"c", "{in}", "/dev/full"}, 1,
+     kBannerLine + kTableSizeLine + progress_line("\\|", "100", "0"),
+     "^/dev/full: No space left on device\n$", Output::Untouched},
+    {"compress a directory", {}, {"C", "{dir}", "{out}"}, 1, kBannerLine + kTableSizeLine,
+     ": (Is a directory|Permission denied)\n$", Output::Absent},
+    {"compress into the input", kHundredX, {"c", "{in}", "{in}"}, 1, kBannerLine, "are the same file",
      Output::Absent},
 };
 

@@ -11,6 +11,7 @@
 
 #include "compressors.h"
 #include "decoders.h"
+#include "generated_inputs.h"
 #include "reference_compressor.h"
 #include "test_support.h"
 
@@ -135,88 +136,6 @@ TEST(Compressor, MatchesReachBackSixteenMebibytesLessOneAndNoFurther) {
         const Compressed expected = plain.compress(input, false);
         EXPECT_EQ(expected.bytes, real.bytes);
         EXPECT_TRUE(expected.counters == real.counters);
-    }
-}
-
-// Inputs that give the finder much to decide: ties, near and far candidates, stale and
-// never-written slots, cut-offs, and both stops of mode C.
-Bytes words_text(std::mt19937_64& random, std::size_t size) {
-    std::vector<std::string> vocabulary;
-    for (int w = 0; w < 3000; ++w) {
-        std::string word;
-        const int length = 1 + static_cast<int>(random() % 9);
-        for (int i = 0; i < length; ++i) word += static_cast<char>('a' + random() % 26);
-        vocabulary.push_back(word);
-    }
-    Bytes out;
-    out.reserve(size + 16);
-    while (out.size() < size) {
-        // Squaring a uniform draw favours the first words, as in real text.
-        const double u = static_cast<double>(random() % 1000000) / 1000000.0;
-        const std::string& word = vocabulary[static_cast<std::size_t>(u * u * u * vocabulary.size())];
-        out.insert(out.end(), word.begin(), word.end());
-        const auto r = random() % 20;
-        if (r == 0) {
-            out.push_back('\r');
-            out.push_back('\n');
-        } else if (r == 1) {
-            out.push_back('.');
-            out.push_back('\n');
-        } else {
-            out.push_back(' ');
-        }
-    }
-    out.resize(size);
-    return out;
-}
-
-Bytes two_letters(std::mt19937_64& random, std::size_t size) {
-    Bytes out(size);
-    for (auto& b : out) b = static_cast<std::uint8_t>('a' + (random() & 1));
-    return out;
-}
-
-Bytes runs_and_noise(std::mt19937_64& random, std::size_t size) {
-    Bytes out;
-    while (out.size() < size) {
-        const auto kind = random() % 4;
-        const std::size_t length = 1 + random() % (kind == 0 ? 400 : 40);
-        if (kind == 0) out.insert(out.end(), length, static_cast<std::uint8_t>(random() % 3));
-        else if (kind == 1) out.insert(out.end(), length, static_cast<std::uint8_t>(random()));
-        else
-            for (std::size_t i = 0; i < length; ++i) out.push_back(static_cast<std::uint8_t>(random()));
-    }
-    out.resize(size);
-    return out;
-}
-
-// Little-endian counters and records: many short matches at small and middle distances.
-Bytes records(std::mt19937_64& random, std::size_t size) {
-    Bytes out;
-    std::uint32_t counter = static_cast<std::uint32_t>(random());
-    while (out.size() < size) {
-        counter += 1 + static_cast<std::uint32_t>(random() % 3);
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(counter >> (8 * i)));
-        out.push_back(static_cast<std::uint8_t>(random() % 4));
-        const char* tags[] = {"name=", "size=", "kind=", "flag="};
-        const char* tag = tags[random() % 4];
-        out.insert(out.end(), tag, tag + 5);
-        if (random() % 50 == 0) out.insert(out.end(), 70000 + random() % 1000, 0);
-    }
-    out.resize(size);
-    return out;
-}
-
-// Appends copies of earlier stretches from up to 16 MiB back, lightly mutated, so that matches
-// reach into the window half and slots from older blocks point at bytes that have moved on.
-void append_far_copies(std::mt19937_64& random, Bytes& out, std::size_t size) {
-    const std::size_t target = out.size() + size;
-    while (out.size() < target) {
-        const std::size_t back = 1 + random() % std::min<std::size_t>(out.size(), 16777300);
-        const std::size_t length = 1 + random() % 3000;
-        const std::size_t from = out.size() - back;
-        for (std::size_t i = 0; i < length && out.size() < target; ++i) out.push_back(out[from + i]);
-        if (random() % 3 == 0) out.push_back(static_cast<std::uint8_t>(random()));
     }
 }
 

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <thread>
 
+#include "generated_inputs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +41,12 @@ private:
     int fd_ = -1;
 };
 
-bool wait_for_file(const fs::path& path) {
-    for (int i = 0; i < 500; ++i) {
-        if (fs::exists(path)) return true;
+// Waits up to ten seconds for the file to exist and hold at least `size` bytes.
+bool wait_for_file(const fs::path& path, std::uintmax_t size = 0) {
+    for (int i = 0; i < 1000; ++i) {
+        std::error_code error;
+        const std::uintmax_t now = fs::file_size(path, error);
+        if (!error && now >= size) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -59,8 +64,18 @@ TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
     TempDir dir;
     FifoInput fifo(dir / "in");
     BackgroundProgram run({std::string(1, mode), (dir / "in").string(), (dir / "out").string()});
-    fifo.open_and_write({0x3F, 'a', 'b', 'c'});  // a literal run still waiting for its bytes
-    ASSERT_TRUE(wait_for_file(dir / "out"));
+    if (mode == 'd') {
+        fifo.open_and_write({0x3F, 'a', 'b', 'c'});  // a literal run still waiting for its bytes
+        ASSERT_TRUE(wait_for_file(dir / "out"));
+    } else {
+        // A first block of 16 MiB and the start of a second: the compressor writes the first
+        // block's tokens, which decode to a good-looking prefix, and waits for more input.
+        std::mt19937_64 random(7);
+        Bytes input = words_text(random, 1 << 20);
+        append_far_copies(random, input, (16 << 20) + 10 - input.size());
+        fifo.open_and_write(input);
+        ASSERT_TRUE(wait_for_file(dir / "out", 1));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.send_signal(signal_number);
     EXPECT_EQ(run.wait(), 128 + signal_number);
@@ -69,7 +84,8 @@ TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
                          testing::Values(SignalCase{'d', SIGINT}, SignalCase{'d', SIGTERM},
-                                         SignalCase{'d', SIGHUP}));
+                                         SignalCase{'d', SIGHUP}, SignalCase{'c', SIGINT},
+                                         SignalCase{'C', SIGTERM}));
 
 TEST(EndedBySignalOutputs, ADeviceOutputIsNeverRemoved) {
     TempDir dir;
