@@ -20,17 +20,20 @@ std::uint64_t load64(const std::uint8_t* at) {
     return word;
 }
 
+// The index of the first differing byte of two words loaded from memory, given their xor (not 0).
+std::int32_t first_difference(std::uint64_t diff) {
+    if constexpr (std::endian::native == std::endian::little)
+        return std::countr_zero(diff) / 8;
+    else
+        return std::countl_zero(diff) / 8;
+}
+
 // The number of leading bytes in which a and b agree, at most limit.
 std::int32_t common_length(const std::uint8_t* a, const std::uint8_t* b, std::int32_t limit) {
     std::int32_t n = 0;
     for (; n + 8 <= limit; n += 8) {
         const std::uint64_t diff = load64(a + n) ^ load64(b + n);
-        if (diff != 0) {
-            if constexpr (std::endian::native == std::endian::little)
-                return n + std::countr_zero(diff) / 8;
-            else
-                return n + std::countl_zero(diff) / 8;
-        }
+        if (diff != 0) return n + first_difference(diff);
     }
     while (n < limit && a[n] == b[n]) ++n;
     return n;
@@ -80,26 +83,42 @@ struct Search {
         if (stored == block_offset) return false;
         const std::int32_t from =
             static_cast<std::int32_t>(stored) + (stored < block_offset ? kBlockStart : 0);
-        const std::uint8_t* candidate = data + from;
-        const std::uint8_t* here = data + position;
-        // The byte just past the best length decides most candidates without a full comparison.
-        if (length == limit || candidate[length] != here[length]) {
-            // This one is at most as long as the best: it wins only as an equally long nearer one.
-            if (from <= source || common_length(candidate, here, length) != length) return false;
-            source = from;
-            return true;
-        }
-        const std::int32_t n = common_length(candidate, here, limit);
+        const std::int32_t n = candidate_length(data + from);
+        // The longest wins, and among equally long ones the nearest.
         if (n < length || (n == length && from <= source)) return false;
         length = n;
         source = from;
         return true;
     }
 
+    // How far the bytes from `candidate` on agree with those from the position, at most limit.
+    // Most candidates differ within their first eight bytes: one word compare decides them.
+    std::int32_t candidate_length(const std::uint8_t* candidate) const {
+        const std::uint8_t* here = data + position;
+        if (limit < 8) return common_length(candidate, here, limit);
+        const std::uint64_t diff = load64(candidate) ^ load64(here);
+        if (diff != 0) return first_difference(diff);
+        return 8 + common_length(candidate + 8, here + 8, limit - 8);
+    }
+
     bool near_stop(bool near_distance, std::int32_t order) const {
         return near_distance && length >= order && position - source <= kNearDistance;
     }
 };
+
+// The hash of order k after taking in `byte`, the one HASHORDER[k] positions ahead, in unsigned
+// 32-bit arithmetic: the shift may carry past 2^32, which the 28-bit mask discards anyway.
+template <int k>
+std::uint32_t advance_hash(std::uint32_t hash, std::uint8_t byte) {
+    constexpr int shift = std::countr_zero(HASHBUCKET[k]);
+    return ((((hash >> shift) * HASHMULT[k]) + byte + 1) << shift) & kTableMask;
+}
+
+// The hash of order k that the next position is entered under, once `position` is entered.
+template <int k>
+std::uint32_t hash_after(std::uint32_t hash, const std::uint8_t* data, std::int32_t position, std::int32_t data_end) {
+    return position + HASHORDER[k] + 1 <= data_end ? advance_hash<k>(hash, data[position + HASHORDER[k]]) : hash;
+}
 
 enum class ScanEnd { Exhausted, CutOff, NearStop };
 
@@ -173,11 +192,8 @@ void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32
         const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
         table[h0 + (at & (HASHBUCKET[0] - 1))] = slot;
         table[h1 + (at & (HASHBUCKET[1] - 1))] = slot;
-        // Unsigned 32-bit arithmetic; the shift may carry past 2^32, which the mask discards.
-        if (i + HASHORDER[0] + 1 <= data_end)
-            h0 = ((((h0 >> 6) * HASHMULT[0]) + data[i + HASHORDER[0]] + 1) << 6) & kTableMask;
-        if (i + HASHORDER[1] + 1 <= data_end)
-            h1 = ((((h1 >> 9) * HASHMULT[1]) + data[i + HASHORDER[1]] + 1) << 9) & kTableMask;
+        h0 = hash_after<0>(h0, data, i, data_end);
+        h1 = hash_after<1>(h1, data, i, data_end);
     }
     finder.HashValue[0] = h0;
     finder.HashValue[1] = h1;
