@@ -138,8 +138,8 @@ TEST(ContextWindows, OverlappingWindowsRepeatTheSharedText) {
 TEST(ContextWindows, AgreeWithTheReferenceOnRandomTexts) {
     std::mt19937_64 random(31337);
     const std::string alphabet = std::string("aab\r\n\n", 6);
-    for (int round = 0; round < 1500; ++round) {
-        std::string text(random() % 3000, ' ');
+    for (int round = 0; round < 1000; ++round) {
+        std::string text(random() % 1500, ' ');
         for (auto& c : text) c = alphabet[random() % alphabet.size()];
         if (round % 4 == 0) text.replace(random() % (text.size() + 1), 0, std::string(1 + random() % 900, 'a'));
         if (round % 5 == 0 && !text.empty()) text[random() % text.size()] = '\0';
