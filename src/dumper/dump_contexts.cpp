@@ -13,11 +13,15 @@ namespace {
 
 constexpr std::uint8_t kCarriageReturn = 13;
 
+std::size_t index_of(const std::uint8_t* text, const void* found) {
+    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - text);
+}
+
 // Writes text[from] .. text[to - 1] without their carriage returns, in runs between them.
 void write_without_carriage_returns(const std::uint8_t* text, std::size_t from, std::size_t to, std::FILE* out) {
     while (from < to) {
         const void* cr = std::memchr(text + from, kCarriageReturn, to - from);
-        const std::size_t run_end = cr == nullptr ? to : static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - text);
+        const std::size_t run_end = cr == nullptr ? to : index_of(text, cr);
         std::fwrite(text + from, 1, run_end - from, out);
         from = run_end + 1;
     }
@@ -29,7 +33,7 @@ void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* 
                     std::FILE* out) {
     const auto size = static_cast<std::size_t>(length);
     const void* first_nul = std::memchr(text, 0, size);
-    const std::size_t end = first_nul == nullptr ? size : static_cast<std::size_t>(static_cast<const std::uint8_t*>(first_nul) - text);
+    const std::size_t end = first_nul == nullptr ? size : index_of(text, first_nul);
 
     const PatternFinder finder(pattern);
     char line_text[kGroupedBufferSize];
@@ -42,7 +46,8 @@ void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* 
         line += count_line_feeds(text + counted_to, at - counted_to);
         counted_to = at;
         ++context;
-        std::fprintf(out, "\nContext #%s (%" PRId64 "bytes or less long) holding the '%s' pattern found at line #%s:\n[...",
+        std::fprintf(out,
+                     "\nContext #%s (%" PRId64 "bytes or less long) holding the '%s' pattern found at line #%s:\n[...",
                      _ui64toaVESKzerocomma(context, context_text, 10) + kNarrowFieldIndex, 2 * kContextReach, pattern,
                      _ui64toaVESKzerocomma(line, line_text, 10) + kNarrowFieldIndex);
         const std::size_t reach = static_cast<std::size_t>(kContextReach);
