@@ -9,7 +9,7 @@
 
 #include "dumper/dump_contexts.h"
 #include "dumper/pattern_line.h"
-#include "numfmt.h"
+#include "reference_contexts.h"
 #include "test_support.h"
 
 namespace {
@@ -31,32 +31,6 @@ std::FILE* stream_holding(const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     return file;
-}
-
-// The contexts as first described: strstr over the NUL-terminated text, line feeds counted from
-// the search start, and each window walked one position at a time through putc.
-void reference_contexts(const char* text, const char* pattern, const char* label, std::FILE* out) {
-    std::uint64_t line = 1;
-    std::uint64_t context = 0;
-    const char* s = text;
-    while (const char* found = std::strstr(s, pattern)) {
-        for (const char* c = s; c < found; ++c) line += *c == '\n';
-        ++context;
-        char line_text[kGroupedBufferSize];
-        char context_text[kGroupedBufferSize];
-        std::fprintf(out, "\nContext #%s (%ldbytes or less long) holding the '%s' pattern found at line #%s:\n[...",
-                     _ui64toaVESKzerocomma(context, context_text, 10) + 13, 680L, pattern,
-                     _ui64toaVESKzerocomma(line, line_text, 10) + 13);
-        const std::ptrdiff_t m = found - text;
-        for (std::ptrdiff_t p = m - 340; p < m + 340; ++p) {
-            if (p < 0) continue;
-            if (text[p] == '\0') break;
-            if (text[p] == '\r') continue;
-            std::putc(text[p], out);
-        }
-        std::fprintf(out, "...] /%s/\n", label);
-        s = found + 1;
-    }
 }
 
 std::string fast_output(const std::string& text, const std::string& pattern, const char* label = "out.txt") {
