@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -65,16 +67,27 @@ std::string grouped(std::uint64_t value) {
     return _ui64toaVESKcomma(value, text, 10);
 }
 
-// The rates depend on the machine; everything else on standard output is fixed.
-std::string without_rates(std::string out) {
-    for (const char* before : {"delivered at ", "decompressed at ", "in length: "}) {
-        const std::size_t at = out.find(before);
-        if (at == std::string::npos) continue;
-        const std::size_t from = at + std::strlen(before);
-        const std::size_t to = out.find(" MB/s\n", from);
-        if (to != std::string::npos && out.find_first_not_of("0123456789,", from) == to) out.replace(from, to - from, "#");
+// The rates depend on the machine; everything else on standard output is fixed. A line that
+// ends in a number of MB/s gets # for the number.
+std::string without_rates(const std::string& out) {
+    constexpr std::string_view kUnit = " MB/s\n";
+    std::string plain;
+    for (std::size_t from = 0; from < out.size();) {
+        const std::size_t line_feed = out.find('\n', from);
+        const std::size_t end = line_feed == std::string::npos ? out.size() : line_feed + 1;
+        const std::string_view line(out.data() + from, end - from);
+        const std::size_t unit = line.size() - kUnit.size();
+        // The number is the digits and commas between the last blank and the unit.
+        const std::size_t blank = line.ends_with(kUnit) ? line.find_last_not_of("0123456789,", unit - 1)
+                                                        : std::string_view::npos;
+        if (blank != std::string_view::npos && blank + 1 < unit && line[blank] == ' ') {
+            plain.append(line.substr(0, blank + 1)).append("#").append(kUnit);
+        } else {
+            plain.append(line);
+        }
+        from = end;
     }
-    return out;
+    return plain;
 }
 
 std::string report(std::uint64_t lines, std::uint64_t longest, const std::string& ratio, std::uint64_t size) {
@@ -315,15 +328,37 @@ TEST(DumperLargeText, TextBeyondHalfTheFirstBufferIsDecodedWrittenAndSearched) {
     EXPECT_EQ(tail.substr(0, static_cast<std::size_t>(written.gcount())), last_line);
 }
 
-#ifndef QUILLMARSH_SANITIZED
-// Runs the program under a limit on its address space (KiB), which the sanitizers cannot bear.
-ProgramResult run_with_memory_limit(unsigned long kib, const TempDir& dir) {
-    const std::string command = "ulimit -v " + std::to_string(kib) + "; exec '" + program_path() + "' D '" +
-                                (dir / "in").string() + "' '" + (dir / "out").string() + "' </dev/null >'" +
-                                (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
-    const int raw = std::system(("/bin/sh -c \"" + command + "\"").c_str());
+// Runs mode D on dir/in and dir/out after the shell commands `limits`, which set resource limits.
+ProgramResult run_with_limits(const std::string& limits, const TempDir& dir, const std::string& typed = "") {
+    write_file(dir / "stdin", bytes_of(typed));
+    auto quoted = [](const fs::path& path) { return std::string("'").append(path.string()).append("'"); };
+    const std::string command = limits + "; exec " + quoted(program_path()) + " D " + quoted(dir / "in") + " " +
+                                quoted(dir / "out") + " <" + quoted(dir / "stdin") + " >" + quoted(dir / "stdout") +
+                                " 2>" + quoted(dir / "stderr");
+    const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), text_of(read_file(dir / "stdout")),
             text_of(read_file(dir / "stderr"))};
+}
+
+// A regular output that cannot take the whole text: the failure is reported before the prompt and
+// the partial file is removed. With SIGXFSZ ignored, a write past the file size limit fails.
+TEST(DumperFailures, WriteBeyondTheFileSizeLimitRemovesThePartialOutput) {
+    TempDir dir;
+    std::string text;
+    while (text.size() < (1u << 20)) text += "the reed cutters of the fen\n";
+    write_file(dir / "in", literal_stream(text));
+    const ProgramResult result = run_with_limits("trap '' XFSZ; ulimit -f 64", dir, "reed\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, (dir / "out").string() + ": File too large\n");
+    EXPECT_NE(result.out.find("Writing the decompressed stream at once ...\n"), std::string::npos);
+    EXPECT_EQ(result.out.find("Input Pattern"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// Limits on the address space (ulimit -v, KiB), which the sanitizers cannot bear.
+#ifndef QUILLMARSH_SANITIZED
+ProgramResult run_with_memory_limit(unsigned long kib, const TempDir& dir) {
+    return run_with_limits("ulimit -v " + std::to_string(kib), dir);
 }
 
 TEST(DumperMemory, NoRoomForTheTextBufferIsDenied) {
