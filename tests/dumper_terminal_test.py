@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Mode D in a real terminal: the prompt is on the screen before anything is typed, and the text
-is already written out in full while the program waits at the prompt. The same through pipes,
-where no terminal driver flushes the prompt on the program's behalf.
+is already written out in full while the program waits at the prompt, also when the compressed
+input comes through a FIFO, whose size no seek can tell. The same through pipes, where no terminal
+driver flushes the prompt on the program's behalf.
 
 Usage: dumper_terminal_test.py PATH_TO_QUILLMARSH
 """
@@ -12,6 +13,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 PROMPT = b"Input Pattern (it is case-sensitive; hit only 'Enter' to skip): "
@@ -29,32 +31,34 @@ def literal_stream(text):
     return bytes(out)
 
 
+def read_some(fd, deadline, waiting_for):
+    """One read of whatever the program has written; b"" once it has closed its end."""
+    left = deadline - time.monotonic()
+    ready = select.select([fd], [], [], max(left, 0))[0]
+    if not ready:
+        raise AssertionError("timed out waiting for %s" % waiting_for)
+    try:
+        return os.read(fd, 65536)
+    except OSError:  # a terminal's master reports EIO once the program has ended
+        return b""
+
+
 def read_until(fd, wanted, screen):
-    """Reads the terminal into `screen` until `wanted` is on it or the program ends."""
+    """Reads into `screen` until `wanted` is on it."""
     deadline = time.monotonic() + TIMEOUT
     while wanted not in screen:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            raise AssertionError("timed out waiting for %r; screen so far: %r" % (wanted, bytes(screen)))
-        ready, _, _ = select.select([fd], [], [], left)
-        if not ready:
-            continue
-        try:
-            data = os.read(fd, 65536)
-        except OSError:  # the terminal is gone once the program has ended
-            data = b""
+        data = read_some(fd, deadline, "%r; screen so far: %r" % (wanted, bytes(screen[-300:])))
         if not data:
-            raise AssertionError("program ended before %r; screen: %r" % (wanted, bytes(screen)))
+            raise AssertionError("program ended before %r; screen: %r" % (wanted, bytes(screen[-300:])))
         screen += data
     return screen
 
 
 def drain(fd, screen):
+    """Reads into `screen` until the program has closed its end."""
+    deadline = time.monotonic() + TIMEOUT
     while True:
-        try:
-            data = os.read(fd, 65536)
-        except OSError:
-            return screen
+        data = read_some(fd, deadline, "the end of the output; screen so far: %r" % bytes(screen[-300:]))
         if not data:
             return screen
         screen += data
@@ -68,8 +72,15 @@ def start(program, compressed, output):
 
 
 def exit_status(pid):
-    _, status = os.waitpid(pid, 0)
-    return os.waitstatus_to_exitcode(status)
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return os.waitstatus_to_exitcode(status)
+        if time.monotonic() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            raise AssertionError("the program did not end")
+        time.sleep(0.01)
 
 
 def check(condition, message):
@@ -77,8 +88,22 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def prompt_then_search(program, directory, compressed):
-    output = os.path.join(directory, "typed.txt")
+def fed_through_fifo(directory, data):
+    """A FIFO that a thread fills with `data` once the program opens it."""
+    path = os.path.join(directory, "fen.fifo")
+    os.mkfifo(path)
+
+    def feed():
+        with open(path, "wb") as fifo:
+            fifo.write(data)
+
+    writer = threading.Thread(target=feed, daemon=True)
+    writer.start()
+    return path, writer
+
+
+def prompt_then_search(program, directory, compressed, output_name):
+    output = os.path.join(directory, output_name)
     pid, fd = start(program, compressed, output)
     screen = read_until(fd, PROMPT, bytearray())
     # Nothing has been typed yet: the prompt was flushed, and the whole text is already written.
@@ -127,7 +152,11 @@ def main():
         compressed = os.path.join(directory, "fen.QMSH")
         with open(compressed, "wb") as out:
             out.write(literal_stream(TEXT))
-        prompt_then_search(program, directory, compressed)
+        prompt_then_search(program, directory, compressed, "typed.txt")
+        fifo, writer = fed_through_fifo(directory, literal_stream(TEXT))
+        prompt_then_search(program, directory, fifo, "from_fifo.txt")
+        writer.join(TIMEOUT)
+        check(not writer.is_alive(), "the program did not read the FIFO to its end")
         interrupted_at_the_prompt(program, directory, compressed)
         prompt_through_pipes(program, directory, compressed)
     print("ok")
