@@ -49,18 +49,9 @@ RunOutcome carry_out(const Run& run) {
         fail_out_of_memory();
         std::exit(kExitFailure);
     }
-    switch (run.mode) {
-    case 'c':
-    case 'C': {
-        match_finder finder = set_up_match_finder(table);
-        return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', run.start);
-    }
-    case 'd':
-        return decode_stream(run.input, run.output, block, run.start);
-    default:
-        std::printf("Mode '%c' is not available yet.\n", run.mode);
-        std::exit(kExitFailure);
-    }
+    if (run.mode == 'd') return decode_stream(run.input, run.output, block, run.start);
+    match_finder finder = set_up_match_finder(table);
+    return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', run.start);
 }
 
 // Flushes and closes the output; false when any of its bytes could not be written.
