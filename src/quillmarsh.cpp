@@ -14,6 +14,7 @@
 #include "codec/tokens.h"
 #include "compress/compress_blocks.h"
 #include "compress/match_finder.h"
+#include "dumper/decode_in_memory.h"
 #include "platform/platform.h"
 #include "run_outcome.h"
 #include "usage.h"
@@ -37,6 +38,8 @@ struct Run {
 void fail_out_of_memory() { std::fputs("Quillmarsh: Out of memory.\n", stderr); }
 
 RunOutcome carry_out(const Run& run) {
+    // Mode D keeps the whole text in a buffer of its own, which also serves the matches.
+    if (run.mode == 'D') return decode_in_memory(run.input, run.output, run.output_name);
     // Block buffer: the window and block halves when compressing, the history ring when decoding.
     const bool compressing = run.mode == 'c' || run.mode == 'C';
     auto* block = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingSize, compressing ? 2 : 1));
@@ -46,18 +49,9 @@ RunOutcome carry_out(const Run& run) {
         fail_out_of_memory();
         std::exit(kExitFailure);
     }
-    switch (run.mode) {
-    case 'c':
-    case 'C': {
-        match_finder finder = set_up_match_finder(table);
-        return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', run.start);
-    }
-    case 'd':
-        return decode_stream(run.input, run.output, block, run.start);
-    default:
-        std::printf("Mode '%c' is not available yet.\n", run.mode);
-        std::exit(kExitFailure);
-    }
+    if (run.mode == 'd') return decode_stream(run.input, run.output, block, run.start);
+    match_finder finder = set_up_match_finder(table);
+    return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', run.start);
 }
 
 // Flushes and closes the output; false when any of its bytes could not be written.

@@ -1,0 +1,66 @@
+#include "dumper/dump_contexts.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include "dumper/pattern_finder.h"
+#include "dumper/pattern_line.h"
+#include "dumper/text_statistics.h"
+#include "numfmt.h"
+
+namespace {
+
+constexpr std::uint8_t kCarriageReturn = 13;
+
+std::size_t index_of(const std::uint8_t* text, const void* found) {
+    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - text);
+}
+
+// Writes text[from] .. text[to - 1] without their carriage returns, in runs between them.
+void write_without_carriage_returns(const std::uint8_t* text, std::size_t from, std::size_t to, std::FILE* out) {
+    while (from < to) {
+        const void* cr = std::memchr(text + from, kCarriageReturn, to - from);
+        const std::size_t run_end = cr == nullptr ? to : index_of(text, cr);
+        std::fwrite(text + from, 1, run_end - from, out);
+        from = run_end + 1;
+    }
+}
+
+}  // namespace
+
+void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* pattern, const char* label,
+                    std::FILE* out) {
+    const auto size = static_cast<std::size_t>(length);
+    const void* first_nul = std::memchr(text, 0, size);
+    const std::size_t end = first_nul == nullptr ? size : index_of(text, first_nul);
+
+    const PatternFinder finder(pattern);
+    char line_text[kGroupedBufferSize];
+    char context_text[kGroupedBufferSize];
+    std::uint64_t line = 1;
+    std::uint64_t context = 0;
+    std::size_t counted_to = 0;  // line feeds before this index are in `line`
+    for (std::size_t at = finder.find(text, 0, end); at != PatternFinder::kNotFound;
+         at = finder.find(text, at + 1, end)) {
+        line += count_line_feeds(text + counted_to, at - counted_to);
+        counted_to = at;
+        ++context;
+        std::fprintf(out,
+                     "\nContext #%s (%" PRId64 "bytes or less long) holding the '%s' pattern found at line #%s:\n[...",
+                     _ui64toaVESKzerocomma(context, context_text, 10) + kNarrowFieldIndex, 2 * kContextReach, pattern,
+                     _ui64toaVESKzerocomma(line, line_text, 10) + kNarrowFieldIndex);
+        const std::size_t reach = static_cast<std::size_t>(kContextReach);
+        write_without_carriage_returns(text, at < reach ? 0 : at - reach, std::min(end, at + reach), out);
+        std::fprintf(out, "...] /%s/\n", label);
+    }
+}
+
+void dump_contexts(std::uint8_t* text, std::uint64_t length, const char* label, std::FILE* in, std::FILE* out) {
+    std::fputs("Input Pattern (it is case-sensitive; hit only 'Enter' to skip): ", out);
+    std::fflush(out);  // the prompt is on the screen before the program waits
+    char pattern[kPatternBufferSize];
+    if (read_pattern_line(in, pattern) == 0) return;
+    text[length] = 0;
+    print_contexts(text, length, pattern, label, out);
+}
