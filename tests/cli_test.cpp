@@ -210,4 +210,21 @@ TEST(CommandLineUsage, ScreenStartsWithTheSixFixedLinesAndEndsWithTheExampleProm
         "#0,002,459,504:\n\\[\\.\\.\\.")));
 }
 
+// Limits on the address space (ulimit -v, KiB), which the sanitizers cannot bear.
+#ifndef QUILLMARSH_SANITIZED
+// Room for the 32 MiB block buffer but not for the 1 GiB match table.
+TEST(CommandLineMemory, NoRoomForTheMatchTableIsOutOfMemory) {
+    for (const char* mode : {"c", "C"}) {
+        TempDir dir;
+        write_file(dir / "in", kHundredX);
+        const ProgramResult result =
+            run_program({mode, (dir / "in").string(), (dir / "out").string()}, "", "ulimit -v 400000");
+        EXPECT_EQ(result.status, 1) << mode;
+        EXPECT_TRUE(std::regex_match(result.out, std::regex(kBannerLine))) << result.out;
+        EXPECT_EQ(result.err, "Quillmarsh: Out of memory.\n");
+        EXPECT_EQ(read_file(dir / "out"), Bytes{}) << "created, and left empty";
+    }
+}
+#endif
+
 }  // namespace

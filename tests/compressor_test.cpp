@@ -45,8 +45,7 @@ TEST(Compressor, ExamplesGiveTheirBytesAndCounters) {
         EXPECT_EQ(real.counters.cut_offs, c.cut_offs);
         EXPECT_EQ(real.counters.hash_breaks[0], c.hash_breaks0);
         EXPECT_EQ(real.counters.hash_breaks[1], c.hash_breaks1);
-        reference::Compressor plain;
-        const Compressed expected = plain.compress(c.input, false);
+        const Compressed expected = reference::compress(c.input, false);
         EXPECT_EQ(expected.bytes, c.expected);
         EXPECT_TRUE(expected.counters == real.counters);
         EXPECT_EQ(linear_decode(real.bytes, real.bytes.size() + 1), c.input);
@@ -132,8 +131,7 @@ TEST(Compressor, MatchesReachBackSixteenMebibytesLessOneAndNoFurther) {
         } else {
             EXPECT_EQ(second.distance, 0u) << "the second copy must be literals";
         }
-        reference::Compressor plain;
-        const Compressed expected = plain.compress(input, false);
+        const Compressed expected = reference::compress(input, false);
         EXPECT_EQ(expected.bytes, real.bytes);
         EXPECT_TRUE(expected.counters == real.counters);
     }
@@ -143,8 +141,7 @@ void expect_same_as_reference(const Bytes& input, const std::string& name) {
     for (bool near_distance : {false, true}) {
         SCOPED_TRACE(name + (near_distance ? ", mode C" : ", mode c"));
         const Compressed real = compress_in_memory(input, near_distance);
-        reference::Compressor plain;
-        const Compressed expected = plain.compress(input, near_distance);
+        const Compressed expected = reference::compress(input, near_distance);
         ASSERT_EQ(real.bytes.size(), expected.bytes.size());
         ASSERT_TRUE(real.bytes == expected.bytes);
         EXPECT_TRUE(real.counters == expected.counters);

@@ -4,16 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "codec/tokens.h"
 #include "compress/compress_block.h"
 #include "compress/match_finder.h"
-#include "platform/platform.h"
-#include "test_support.h"
+#include "bytes.h"
+#include "zeroed_memory.h"
 
 struct CompressionCounters {
     DistanceCounters distances;
@@ -32,16 +29,12 @@ struct Compressed {
     CompressionCounters counters;
 };
 
-// A fresh run over `input`: a zero-filled block buffer and match table, as the program allocates them.
+// A fresh run over `input`: a zero-filled block buffer and match table, as the program has them.
 inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance) {
-    struct Free {
-        void operator()(void* memory) const { std::free(memory); }
-    };
-    std::unique_ptr<std::uint8_t, Free> block(static_cast<std::uint8_t*>(std::calloc(kBlockBufferSize, 1)));
-    std::unique_ptr<std::uint32_t, Free> table(static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4)));
-    if (!block || !table) throw std::bad_alloc();
-    platform::prefer_large_pages(table.get(), kTableAllocationSlots * 4);
-    match_finder finder = set_up_match_finder(table.get());
+    const ZeroedMemory block_memory(kBlockBufferSize, false);
+    const ZeroedMemory table_memory(kTableAllocationSlots * 4, size >= kLargePagesInput);
+    auto* block = block_memory.as<std::uint8_t>();
+    match_finder finder = set_up_match_finder(table_memory.as<std::uint32_t>());
 
     Compressed result;
     std::uint8_t buffer[4096];
@@ -49,8 +42,8 @@ inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size
     TokenOutput out{sink, {}};
     for (std::size_t at = 0; at < size; at += kBlockSize) {
         const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, size - at));
-        std::memcpy(block.get() + kBlockStart, input + at, static_cast<std::size_t>(n));
-        compress_block(finder, block.get(), kBlockStart + n, near_distance, out);
+        std::memcpy(block + kBlockStart, input + at, static_cast<std::size_t>(n));
+        compress_block(finder, block, kBlockStart + n, near_distance, out);
     }
     sink.flush();
     result.counters = {out.counters, finder.CutOffs, {finder.HashBreaks[0], finder.HashBreaks[1]}};

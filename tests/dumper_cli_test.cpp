@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -330,14 +329,7 @@ TEST(DumperLargeText, TextBeyondHalfTheFirstBufferIsDecodedWrittenAndSearched) {
 
 // Runs mode D on dir/in and dir/out after the shell commands `limits`, which set resource limits.
 ProgramResult run_with_limits(const std::string& limits, const TempDir& dir, const std::string& typed = "") {
-    write_file(dir / "stdin", bytes_of(typed));
-    auto quoted = [](const fs::path& path) { return std::string("'").append(path.string()).append("'"); };
-    const std::string command = limits + "; exec " + quoted(program_path()) + " D " + quoted(dir / "in") + " " +
-                                quoted(dir / "out") + " <" + quoted(dir / "stdin") + " >" + quoted(dir / "stdout") +
-                                " 2>" + quoted(dir / "stderr");
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), text_of(read_file(dir / "stdout")),
-            text_of(read_file(dir / "stderr"))};
+    return run_program({"D", (dir / "in").string(), (dir / "out").string()}, typed, limits);
 }
 
 // A regular output that cannot take the whole text: the failure is reported before the prompt and

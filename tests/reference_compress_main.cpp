@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "reference_compressor.h"
+#include "test_support.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 || (argv[1][0] != 'c' && argv[1][0] != 'C')) {
@@ -12,9 +13,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Bytes input = read_file(argv[2]);
-    reference::Compressor compressor;
     const std::clock_t start = std::clock();
-    const Compressed output = compressor.compress(input, argv[1][0] == 'C');
+    const Compressed output = reference::compress(input, argv[1][0] == 'C');
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     write_file(argv[3], output.bytes);
     const CompressionCounters& c = output.counters;

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "codec/tokens.h"
 #include "compressors.h"
-#include "platform/platform.h"
+#include "zeroed_memory.h"
 
 namespace reference {
 
@@ -29,21 +28,13 @@ struct Found {
 class Compressor {
 public:
     // A fresh run: a zero-filled table and block buffer, both hashes and all counters 0.
-    Compressor()
-        : table_(static_cast<std::uint32_t*>(std::calloc(kSlots, 4))),
-          data_(static_cast<std::uint8_t*>(std::calloc(2 * kBlock, 1))) {
-        if (table_ == nullptr || data_ == nullptr) throw std::bad_alloc();
-        platform::prefer_large_pages(table_, std::size_t{kSlots} * 4);
-    }
-    ~Compressor() {
-        std::free(table_);
-        std::free(data_);
-    }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
+    explicit Compressor(std::size_t input_size)
+        : table_memory_(std::size_t{kSlots} * 4, input_size >= kLargePagesInput),
+          data_memory_(2 * std::size_t{kBlock}, false),
+          table_(table_memory_.as<std::uint32_t>()),
+          data_(data_memory_.as<std::uint8_t>()) {}
 
-    // The whole run over `input` (one per object): blocks of 16 MiB, each full one moved down as
-    // the next window.
+    // The whole run over `input`: blocks of 16 MiB, each full one moved down as the next window.
     Compressed compress(const Bytes& input, bool near_distance) {
         Compressed result;
         std::uint8_t buffer[256];
@@ -137,10 +128,16 @@ private:
         if (pending > 0) write_literal(data_, data_end, pending, out);
     }
 
+    ZeroedMemory table_memory_;
+    ZeroedMemory data_memory_;
     std::uint32_t* table_;
     std::uint8_t* data_;
     std::uint32_t hash_[2] = {0, 0};
     CompressionCounters counters_;
 };
+
+inline Compressed compress(const Bytes& input, bool near_distance) {
+    return Compressor(input.size()).compress(input, near_distance);
+}
 
 }  // namespace reference

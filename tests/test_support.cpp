@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-bool append_to_bytes(void* context, const std::uint8_t* bytes, std::size_t size) {
-    auto* out = static_cast<Bytes*>(context);
-    out->insert(out->end(), bytes, bytes + size);
-    return true;
-}
-
 Bytes read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());
@@ -77,10 +71,12 @@ std::string program_path() {
     return program != nullptr ? program : QUILLMARSH_BINARY;
 }
 
-ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text) {
+ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text,
+                          const std::string& limits) {
     TempDir io;
     write_file(io / "stdin", bytes_of(stdin_text));
     std::string command;
+    if (!limits.empty()) command = limits + "; exec ";
     if (const char* runner = std::getenv("QUILLMARSH_RUNNER")) command = std::string(runner) + " ";
     command += shell_quote(program_path());
     for (const auto& arg : args) command.append(" ").append(shell_quote(arg));

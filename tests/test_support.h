@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
+#include "bytes.h"
 
 Bytes bytes_of(const std::string& text);
 std::string text_of(const Bytes& bytes);
 Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
-
-// A byte sink's drain that appends to the Bytes its context points to.
-bool append_to_bytes(void* context, const std::uint8_t* bytes, std::size_t size);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {
@@ -37,10 +34,12 @@ struct ProgramResult {
     std::string err;
 };
 
-// Runs the program with the given arguments (each passed as one word) and standard input.
+// Runs the program with the given arguments (each passed as one word) and standard input, after
+// the shell commands `limits` (such as "ulimit -v 300000"), if any.
 // QUILLMARSH_RUNNER, when set, is put in front of the command (for example "wine"), and
 // QUILLMARSH_PROGRAM replaces the binary that the build made.
-ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text = "");
+ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text = "",
+                          const std::string& limits = "");
 
 // The command's text, for failure messages.
 std::string program_path();

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Times Quillmarsh against the usual compressors on one text, with hyperfine, in one run so that
+# the ratios hold on a noisy machine. Prints sizes, median wall times and their ratios to gzip.
+#
+#   bench/benchmark.sh [TEXT] [RUNS]
+#
+# Without TEXT it builds the usual large English text: every *.rst file of the kernel
+# documentation from Debian's linux-source package, concatenated (about 24 MB).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${BENCH_DIR:-$root/build/bench}
+runs=${2:-5}
+mkdir -p "$work"
+
+need() { command -v "$1" >/dev/null || { echo "missing $1: apt-get install -y $2" >&2; exit 1; }; }
+need hyperfine hyperfine
+need gzip gzip
+need zstd zstd
+need lz4 lz4
+need xz xz-utils
+need brotli brotli
+
+text=${1:-}
+if [[ -z $text ]]; then
+    text=$work/kernel-docs.txt
+    if [[ ! -s $text ]]; then
+        tarball=$(ls /usr/src/linux-source-*.tar.xz 2>/dev/null | head -n 1 || true)
+        [[ -n $tarball ]] || { echo "no text given and no linux-source: apt-get install -y linux-source" >&2; exit 1; }
+        tar -xJf "$tarball" -C "$work" --wildcards '*/Documentation/*.rst'
+        find "$work"/linux-source-*/Documentation -name '*.rst' -print0 | sort -z | xargs -0 cat > "$text"
+        rm -rf "$work"/linux-source-*
+    fi
+fi
+
+cmake --workflow --preset default >/dev/null
+program=$root/build/src/quillmarsh
+qmsh=$work/text.QMSH
+"$program" c "$text" "$qmsh" >/dev/null
+
+echo "Text: $text ($(stat -c %s "$text") bytes)"
+echo
+echo "| Compressor | Size | Ratio |"
+echo "|---|---|---|"
+size_row() { printf '| %s | %s | %.3f |\n' "$1" "$2" "$(echo "$2 / $(stat -c %s "$text")" | bc -l)"; }
+size_row "quillmarsh c" "$(stat -c %s "$qmsh")"
+"$program" C "$text" "$work/text-near.QMSH" >/dev/null
+size_row "quillmarsh C" "$(stat -c %s "$work/text-near.QMSH")"
+for tool in "gzip -6" "gzip -1" "zstd -3" "lz4 -1" "xz -1" "brotli -q 5"; do
+    size_row "$tool" "$($tool -c < "$text" | wc -c)"
+done
+echo
+
+zstd -3 -q -f "$text" -o "$work/text.zst"
+gzip -6 -c "$text" > "$work/text.gz"
+lz4 -1 -q -f "$text" "$work/text.lz4"
+
+hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/compress.json" \
+    -n "quillmarsh c" "$program c $text $work/out.QMSH" \
+    -n "quillmarsh C" "$program C $text $work/out.QMSH" \
+    -n "gzip -6" "gzip -6 -c $text > $work/out.gz" \
+    -n "zstd -3" "zstd -3 -q -c $text > $work/out.zst" \
+    -n "xz -1" "xz -1 -c $text > $work/out.xz" >/dev/null
+hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/decompress.json" \
+    -n "quillmarsh d" "$program d $qmsh $work/out.txt" \
+    -n "quillmarsh D (search 'the')" "echo the | $program D $qmsh $work/out-D.txt" \
+    -n "gzip -d" "gzip -d -c $work/text.gz > $work/out.txt" \
+    -n "zstd -d" "zstd -d -q -c $work/text.zst > $work/out.txt" \
+    -n "lz4 -d" "lz4 -d -q -c $work/text.lz4 > $work/out.txt" >/dev/null
+# Medians, and each command's time as a multiple of the gzip row measured in the same run.
+medians() {
+    python3 - "$1" "$2" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+base = next(r["median"] for r in results if r["command"].startswith(sys.argv[2]))
+print("| Command | Median wall s | vs " + sys.argv[2] + " |")
+print("|---|---|---|")
+for r in results:
+    print(f"| {r['command']} | {r['median']:.3f} | {r['median'] / base:.2f} |")
+PY
+}
+echo "Compression:"
+medians "$work/compress.json" "gzip"
+echo
+echo "Decompression:"
+medians "$work/decompress.json" "gzip"

@@ -1,0 +1,44 @@
+// Any bytes through the compressor and back: the first byte picks mode c or C, the rest is the
+// input. Two fresh runs must write the same bytes, the plain slot-by-slot compressor must write
+// them too, and decoding them must give the input back.
+#include <cstdint>
+#include <cstdlib>
+
+#include "codec/output_windows.h"
+#include "codec/token_reader.h"
+#include "compressors.h"
+#include "guarded_input.h"
+#include "reference_compressor.h"
+
+namespace {
+
+Bytes decode(const Bytes& stream) {
+    auto* text = static_cast<std::uint8_t*>(std::calloc(64, 1));
+    qmsh::LinearWindow window(text, 64);
+    qmsh::ReaderState state;
+    qmsh::read_tokens(state, window, stream.data(), stream.data() + stream.size());
+    Bytes out(window.data(), window.data() + window.size());
+    std::free(window.data());
+    if (state.inside_token()) std::abort();
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const bool near_distance = (data[0] & 1) != 0;
+    const GuardedInput guarded(data + 1, size - 1);
+    const std::uint8_t* input = guarded.begin();
+    const std::size_t input_size = size - 1;
+
+    const Compressed first = compress_in_memory(input, input_size, near_distance);
+    const Compressed second = compress_in_memory(input, input_size, near_distance);
+    if (!(first.bytes == second.bytes) || !(first.counters == second.counters)) std::abort();
+
+    const Compressed expected = reference::compress(Bytes(input, input + input_size), near_distance);
+    if (!(first.bytes == expected.bytes) || !(first.counters == expected.counters)) std::abort();
+
+    if (!(decode(first.bytes) == Bytes(input, input + input_size))) std::abort();
+    return 0;
+}
