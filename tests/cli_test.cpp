@@ -169,12 +169,7 @@ TEST_P(CommandLine, StatusConsoleAndOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases), [](const auto& info) { return test_name(info.param.name); });
 
 // The same file reached through another name is refused before anything is truncated.
 TEST(CommandLineLinks, OutputThatIsTheInputUnderAnotherNameIsRefused) {

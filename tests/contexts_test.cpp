@@ -11,6 +11,7 @@
 #include "dumper/pattern_line.h"
 #include "reference_contexts.h"
 #include "test_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -93,12 +94,7 @@ TEST_P(Contexts, PrintedAsDescribed) {
     EXPECT_EQ(fast_output(c.text, c.pattern), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Contexts, testing::ValuesIn(kContextCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, Contexts, testing::ValuesIn(kContextCases), [](const auto& info) { return test_name(info.param.name); });
 
 // Two occurrences 100 bytes apart: each has its own window, and the shared bytes appear twice.
 TEST(ContextWindows, OverlappingWindowsRepeatTheSharedText) {

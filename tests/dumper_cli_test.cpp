@@ -191,12 +191,7 @@ TEST_P(Dumper, ReportTextAndContexts) {
     EXPECT_EQ(read_file(dir / "out"), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Dumper, testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, Dumper, testing::ValuesIn(kCases), [](const auto& info) { return test_name(info.param.name); });
 
 TEST(DumperFailures, StreamCutShortIsDecodedWithAWarning) {
     TempDir dir;

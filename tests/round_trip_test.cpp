@@ -105,11 +105,6 @@ TEST_P(RoundTrip, BothModesGiveTheInputBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, RoundTrip, testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Inputs, RoundTrip, testing::ValuesIn(kCases), [](const auto& info) { return test_name(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,9 @@ std::string text_of(const Bytes& bytes);
 Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 
+// A case's description as a test name: letters and digits, the rest underscores.
+std::string test_name(const std::string& description);
+
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {
 public:
