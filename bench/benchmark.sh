@@ -63,7 +63,7 @@ hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/compress.
     -n "xz -1" "xz -1 -c $text > $work/out.xz" >/dev/null
 hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/decompress.json" \
     -n "quillmarsh d" "$program d $qmsh $work/out.txt" \
-    -n "quillmarsh D (search 'the')" "echo the | $program D $qmsh $work/out-D.txt" \
+    -n "quillmarsh D (search 'scheduler')" "echo scheduler | $program D $qmsh $work/out-D.txt" \
     -n "gzip -d" "gzip -d -c $work/text.gz > $work/out.txt" \
     -n "zstd -d" "zstd -d -q -c $work/text.zst > $work/out.txt" \
     -n "lz4 -d" "lz4 -d -q -c $work/text.lz4 > $work/out.txt" >/dev/null

@@ -134,7 +134,8 @@ const CliCase kCases[] = {
     {"compress to a full disk", kHundredX, {"c", "{in}", "/dev/full"}, 1,
      kBannerLine + kTableSizeLine + progress_line("\\|", "100", "0"),
      "^/dev/full: No space left on device\n$", Output::Untouched},
-    {"compress a directory", {}, {"C", "{dir}", "{out}"}, 1, kBannerLine + kTableSizeLine,
+    // POSIX opens a directory and fails at the first read; Windows refuses to open it.
+    {"compress a directory", {}, {"C", "{dir}", "{out}"}, 1, kBannerLine + "(" + kTableSizeLine + ")?",
      ": (Is a directory|Permission denied)\n$", Output::Absent},
     {"compress into the input", kHundredX, {"c", "{in}", "{in}"}, 1, kBannerLine, "are the same file",
      Output::Absent},
