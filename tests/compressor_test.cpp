@@ -52,6 +52,20 @@ TEST(Compressor, ExamplesGiveTheirBytesAndCounters) {
     }
 }
 
+// The table starts at the first 64-byte boundary strictly above the allocation, 4 to 64 bytes in.
+TEST(MatchFinderSetUp, TableStartsOnTheFirst64ByteBoundaryAboveTheAllocation) {
+    const struct {
+        std::uintptr_t allocation;
+        std::uintptr_t table;
+    } cases[] = {{0x10000, 0x10040}, {0x10004, 0x10040}, {0x1003C, 0x10040}, {0x10040, 0x10080}, {0x10020, 0x10040}};
+    for (const auto& c : cases) {
+        const match_finder finder = set_up_match_finder(reinterpret_cast<std::uint32_t*>(c.allocation));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(finder.table), c.table) << std::hex << c.allocation;
+        EXPECT_EQ(finder.HashValue[0] | finder.HashValue[1], 0u);
+        EXPECT_EQ(finder.CutOffs | finder.HashBreaks[0] | finder.HashBreaks[1], 0);
+    }
+}
+
 TEST(AcceptMatch, MinimumLengthGrowsWithTheDistance) {
     struct Case {
         std::int32_t distance;
