@@ -57,6 +57,8 @@ struct SignalCase {
     int signal_number;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "mode " << c.mode << ", signal " << c.signal_number; }
+
 class EndedBySignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
@@ -64,7 +66,7 @@ TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
     TempDir dir;
     FifoInput fifo(dir / "in");
     BackgroundProgram run({std::string(1, mode), (dir / "in").string(), (dir / "out").string()});
-    if (mode == 'd') {
+    if (mode == 'd' || mode == 'D') {
         fifo.open_and_write({0x3F, 'a', 'b', 'c'});  // a literal run still waiting for its bytes
         ASSERT_TRUE(wait_for_file(dir / "out"));
     } else {
@@ -85,7 +87,11 @@ TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
                          testing::Values(SignalCase{'d', SIGINT}, SignalCase{'d', SIGTERM},
                                          SignalCase{'d', SIGHUP}, SignalCase{'c', SIGINT},
-                                         SignalCase{'C', SIGTERM}));
+                                         SignalCase{'C', SIGTERM}, SignalCase{'D', SIGHUP}),
+                         [](const auto& info) {
+                             return std::string("mode_") + info.param.mode + "_signal_" +
+                                    std::to_string(info.param.signal_number);
+                         });
 
 TEST(EndedBySignalOutputs, ADeviceOutputIsNeverRemoved) {
     TempDir dir;
