@@ -14,6 +14,7 @@
 #include "generated_inputs.h"
 #include "reference_compressor.h"
 #include "test_support.h"
+#include "zeroed_memory.h"
 
 namespace {
 
@@ -63,6 +64,83 @@ TEST(MatchFinderSetUp, TableStartsOnTheFirst64ByteBoundaryAboveTheAllocation) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(finder.table), c.table) << std::hex << c.allocation;
         EXPECT_EQ(finder.HashValue[0] | finder.HashValue[1], 0u);
         EXPECT_EQ(finder.CutOffs | finder.HashBreaks[0] | finder.HashBreaks[1], 0);
+    }
+}
+
+// A search over slots written by hand: a block buffer and table set up as the program has them,
+// with the bytes and slots a case needs.
+class HandMadeTable {
+public:
+    HandMadeTable() : block_(kBlockBufferSize, false), table_(kTableAllocationSlots * 4, false) {
+        finder_ = set_up_match_finder(table_.as<std::uint32_t>());
+    }
+    void put(std::int32_t offset, const std::string& bytes) {
+        std::copy(bytes.begin(), bytes.end(), block_.as<std::uint8_t>() + offset);
+    }
+    // Slot `index` names the position `offset` of the block buffer with the byte found there.
+    void slot(std::uint32_t index, std::int32_t offset) {
+        finder_.table[index] = (std::uint32_t{block_.as<std::uint8_t>()[offset]} << 24) |
+                               (static_cast<std::uint32_t>(offset) & 0xFFFFFF);
+    }
+    void use_buckets(std::uint32_t order0, std::uint32_t order1) {
+        finder_.HashValue[0] = order0;
+        finder_.HashValue[1] = order1;
+    }
+    FoundMatch find(std::int32_t position, std::int32_t data_end, bool near_distance) {
+        return find_match(finder_, block_.as<std::uint8_t>(), position, data_end, near_distance);
+    }
+    const match_finder& finder() const { return finder_; }
+
+private:
+    ZeroedMemory block_;
+    ZeroedMemory table_;
+    match_finder finder_;
+};
+
+TEST(FindMatch, EquallyLongCandidatesGoToTheNearestWhateverTheirSlots) {
+    constexpr std::int32_t far = kBlockStart + 2, near = kBlockStart + 10, here = kBlockStart + 20;
+    struct Case {
+        const char* name;
+        std::uint32_t far_slot, near_slot;  // order 0 bucket at 0, order 1 bucket at 512
+    };
+    const Case cases[] = {
+        {"far first", 0, 1}, {"near first", 1, 0}, {"near in order 1", 0, 512}, {"far in order 1", 512, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeTable t;
+        t.put(far, "abcdR");
+        t.put(near, "abcdS");
+        t.put(here, "abcdQ");
+        t.use_buckets(0, 512);
+        t.slot(c.far_slot, far);
+        t.slot(c.near_slot, near);
+        const FoundMatch found = t.find(here, here + 5, false);
+        EXPECT_EQ(found.length, 4);
+        EXPECT_EQ(found.source, near);
+        // 4 bytes is short of order 0's 11, so the search went on through order 1.
+        EXPECT_EQ(t.finder().HashBreaks[0], 0);
+        EXPECT_EQ(t.finder().HashBreaks[1], 1);
+    }
+}
+
+// With near-distance priority a good enough match within 65,535 bytes ends the search at once,
+// before a longer one in the next slot; without it the longer one wins.
+TEST(FindMatch, NearDistancePriorityStopsAtTheFirstGoodEnoughMatch) {
+    const std::string text = "the quick brown fox jumps";
+    constexpr std::int32_t near = kBlockStart + 100, longer = kBlockStart + 200, here = kBlockStart + 300;
+    for (bool near_distance : {false, true}) {
+        SCOPED_TRACE(near_distance ? "mode C" : "mode c");
+        HandMadeTable t;
+        t.put(near, text.substr(0, 12) + "#");
+        t.put(longer, text);
+        t.put(here, text);
+        t.slot(0, near);
+        t.slot(1, longer);
+        const FoundMatch found = t.find(here, here + static_cast<std::int32_t>(text.size()), near_distance);
+        EXPECT_EQ(found.length, near_distance ? 12 : 25);
+        EXPECT_EQ(found.source, near_distance ? near : longer);
+        EXPECT_EQ(t.finder().HashBreaks[0], 1);
+        EXPECT_EQ(t.finder().CutOffs, 0);
     }
 }
 
