@@ -64,6 +64,7 @@ bool close_output(std::FILE* output) {
 
 int main(int argc, char** argv) {
     const std::clock_t start = std::clock();
+    platform::report_broken_pipes_as_errors();
     std::printf("%s\n", kBanner);
     std::fflush(stdout);  // the banner comes before anything on standard error
     if (argc != 4 || !is_mode(argv[1][0])) {

@@ -1,13 +1,16 @@
 // Runs ended by a signal: a partial output that is a regular file is removed, anything else is
-// left alone, and the status is 128 plus the signal's number.
+// left alone, and the status is 128 plus the signal's number. A closed pipe ends no run: it is a
+// failed write.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -104,6 +107,55 @@ TEST(EndedBySignalOutputs, ADeviceOutputIsNeverRemoved) {
     EXPECT_EQ(run.wait(), 128 + SIGTERM);
     EXPECT_TRUE(fs::exists(dir / "null"));
     EXPECT_TRUE(fs::exists("/dev/null"));
+}
+
+std::string quoted(const std::string& word) {
+    std::string text = "'";
+    text += word;
+    text += "'";
+    return text;
+}
+
+// Runs `pipeline` with bash after the program's quoted path; the status of its first command.
+int run_pipeline(const TempDir& dir, const std::string& pipeline) {
+    std::string script = quoted(program_path());
+    script += pipeline;
+    script += "\nexit ${PIPESTATUS[0]}\n";
+    write_file(dir / "pipeline.sh", bytes_of(script));
+    std::string command = "bash ";
+    command += quoted((dir / "pipeline.sh").string());
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// The console's reader goes away at once: the later progress lines fail to print, and the
+// compression still runs to its end.
+TEST(BrokenPipes, AClosedConsoleDoesNotCutACompressionShort) {
+    TempDir dir;
+    std::mt19937_64 random(11);
+    Bytes input = words_text(random, 1 << 18);
+    append_far_copies(random, input, (17 << 20) - input.size());
+    write_file(dir / "in", input);
+    const std::string arguments = " c " + quoted((dir / "in").string()) + " " + quoted((dir / "qmsh").string());
+    EXPECT_EQ(run_pipeline(dir, arguments + " | true"), 0);
+    const ProgramResult decoded = run_program({"d", (dir / "qmsh").string(), (dir / "back").string()});
+    ASSERT_EQ(decoded.status, 0);
+    EXPECT_TRUE(read_file(dir / "back") == input);
+}
+
+// An output pipe whose reader has gone is a failed write like any other.
+TEST(BrokenPipes, AClosedOutputPipeIsAFailedWrite) {
+    TempDir dir;
+    Bytes stream;
+    for (int run = 0; run < 20000; ++run) {
+        stream.push_back(63);
+        stream.insert(stream.end(), 64, static_cast<std::uint8_t>('a' + run % 26));
+    }
+    write_file(dir / "in", stream);
+    const std::string arguments = " d " + quoted((dir / "in").string()) + " /dev/stdout 2>" +
+                                  quoted((dir / "err").string()) + " | true";
+    EXPECT_EQ(run_pipeline(dir, arguments), 1);
+    EXPECT_EQ(text_of(read_file(dir / "err")), "/dev/stdout: Broken pipe\n");
 }
 
 }  // namespace

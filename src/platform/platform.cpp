@@ -95,4 +95,10 @@ void remove_output_on_signal(const char* path) {
 
 void keep_output() { output_to_remove = nullptr; }
 
+void report_broken_pipes_as_errors() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 }  // namespace platform

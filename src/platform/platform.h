@@ -13,6 +13,11 @@ bool same_file(std::FILE* open_file, const char* path);
 // True when the stream is open on a regular file (not a device, a pipe or a terminal).
 bool is_regular_file(std::FILE* file);
 
+// A write to a pipe whose reader has gone fails with an error instead of ending the process, so
+// that a closed console (`quillmarsh c in out | head -1`) cannot cut a compression short and leave
+// a partial output, and a closed output pipe is reported like any failed write.
+void report_broken_pipes_as_errors();
+
 // From now until keep_output(), SIGINT, SIGTERM and SIGHUP remove the file at `path` and end
 // the process with status 128 plus the signal's number. The string must outlive the run.
 void remove_output_on_signal(const char* path);
