@@ -1,5 +1,6 @@
 #include "compress/match_finder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -13,6 +14,9 @@ constexpr std::uint32_t kPositionMask = (1u << 24) - 1;
 constexpr std::uint32_t kTableMask = kTableSlots - 1;
 // Slots filtered at once; both bucket sizes are multiples of it.
 constexpr std::uint32_t kChunkSlots = 64;
+constexpr std::uint32_t kSlotsPerLine = 16;  // 64-byte cache lines
+// How much of the next position's order-1 bucket a search requests for the next search.
+constexpr std::uint32_t kNextOrder1Slots = 128;
 
 std::uint64_t load64(const std::uint8_t* at) {
     std::uint64_t word;
@@ -45,6 +49,7 @@ std::uint64_t slots_storing(const std::uint32_t* slots, std::uint8_t byte) {
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
     const auto* vectors = reinterpret_cast<const __m128i*>(slots);
     std::uint64_t mask = 0;
+#pragma GCC unroll 4
     for (unsigned group = 0; group < kChunkSlots / 16; ++group) {
         // A slot's sign bit is its top byte's comparison; saturating packs keep signs, so each
         // slot ends up as one bit of the byte mask.
@@ -107,11 +112,13 @@ struct Search {
 };
 
 // The hash of order k after taking in `byte`, the one HASHORDER[k] positions ahead, in unsigned
-// 32-bit arithmetic: the shift may carry past 2^32, which the 28-bit mask discards anyway.
+// 32-bit arithmetic: the shift may carry past 2^32, which the 28-bit mask discards anyway. A hash
+// is a multiple of its bucket size, so ((hash >> shift) * m + byte + 1) << shift is the product
+// below plus the shifted byte.
 template <int k>
 std::uint32_t advance_hash(std::uint32_t hash, std::uint8_t byte) {
     constexpr int shift = std::countr_zero(HASHBUCKET[k]);
-    return ((((hash >> shift) * HASHMULT[k]) + byte + 1) << shift) & kTableMask;
+    return (hash * HASHMULT[k] + ((std::uint32_t{byte} + 1) << shift)) & kTableMask;
 }
 
 // The hash of order k that the next position is entered under, once `position` is entered.
@@ -121,6 +128,50 @@ std::uint32_t hash_after(std::uint32_t hash, const std::uint8_t* data, std::int3
 }
 
 enum class ScanEnd { Exhausted, CutOff, NearStop };
+
+// The key that orders candidates the way a search ranks them: the longer first, and among equally
+// long ones the nearer, which is the one further up the block buffer.
+std::uint64_t rank(std::int32_t length, std::int32_t source) {
+    return (std::uint64_t{static_cast<std::uint32_t>(length)} << 32) | static_cast<std::uint32_t>(source);
+}
+
+// Offers the candidates marked in `candidates` (bits of the kChunkSlots slots from `slots`) in slot
+// order, for a search with at least 8 bytes left. Same outcome as offering them one by one, with
+// fewer branches: one word compare settles most candidates, and the best is kept as one rank.
+template <bool near_distance>
+ScanEnd offer_chunk(Search& search, const std::uint32_t* slots, std::uint64_t candidates, std::int32_t order) {
+    const std::uint8_t* const here = search.data + search.position;
+    const std::uint64_t here_word = load64(here);
+    std::uint64_t best = rank(search.length, search.source);
+    ScanEnd end = ScanEnd::Exhausted;
+    while (candidates != 0) {
+        const auto j = static_cast<std::size_t>(std::countr_zero(candidates));
+        candidates &= candidates - 1;
+        const std::uint32_t stored = slots[j] & kPositionMask;
+        // As in offer(): the difference lies within 2^24 either way, so its bit 24 is set exactly
+        // when the stored position is behind the current one.
+        const auto from = static_cast<std::int32_t>(
+            stored + ((stored - search.block_offset) & static_cast<std::uint32_t>(kBlockStart)));
+        const std::uint64_t diff = load64(search.data + from) ^ here_word;
+        const std::int32_t n =
+            diff != 0 ? first_difference(diff) : 8 + common_length(search.data + from + 8, here + 8, search.limit - 8);
+        // Exactly 2^24 back is out of reach; its rank of 0 never beats the best.
+        const std::uint64_t candidate = stored == search.block_offset ? 0 : rank(n, from);
+        if (candidate <= best) continue;
+        best = candidate;
+        if (n >= CutOff) {
+            end = ScanEnd::CutOff;
+            break;
+        }
+        if (near_distance && n >= order && search.position - from <= kNearDistance) {
+            end = ScanEnd::NearStop;
+            break;
+        }
+    }
+    search.length = static_cast<std::int32_t>(best >> 32);
+    search.source = static_cast<std::int32_t>(best & 0xFFFFFFFFu);
+    return end;
+}
 
 // Scans one bucket, candidates in slot order. The stop tests of a slot-by-slot scan run after
 // every slot, but they can only change their answer when the best does, so they run after each
@@ -140,6 +191,12 @@ ScanEnd scan_bucket(Search& search, const std::uint32_t* bucket, std::uint32_t s
     for (std::uint32_t chunk = 0; chunk < slots; chunk += kChunkSlots) {
         std::uint64_t candidates = slots_storing(bucket + chunk, search.byte);
         if (chunk == 0) candidates &= ~std::uint64_t{0} << first;
+        if (search.limit >= 8) {
+            const ScanEnd end = near_distance ? offer_chunk<true>(search, bucket + chunk, candidates, order)
+                                              : offer_chunk<false>(search, bucket + chunk, candidates, order);
+            if (end != ScanEnd::Exhausted) return end;
+            continue;
+        }
         while (candidates != 0) {
             const int j = std::countr_zero(candidates);
             candidates &= candidates - 1;
@@ -149,6 +206,12 @@ ScanEnd scan_bucket(Search& search, const std::uint32_t* bucket, std::uint32_t s
         }
     }
     return ScanEnd::Exhausted;
+}
+
+// Asks for the cache lines of the `slots` slots from `first` on, ahead of a scan.
+void prefetch_slots(const std::uint32_t* first, std::uint32_t slots) {
+#pragma GCC unroll 32
+    for (std::uint32_t at = 0; at < slots; at += kSlotsPerLine) __builtin_prefetch(first + at);
 }
 
 }  // namespace
@@ -161,6 +224,12 @@ match_finder set_up_match_finder(std::uint32_t* allocation) {
 
 FoundMatch find_match(match_finder& finder, const std::uint8_t* data, std::int32_t position,
                       std::int32_t data_end, bool near_distance) {
+    // Most buckets are read from main memory. Both of this position's are requested at once, and
+    // the start of the next position's, which the next search reads when this one yields a literal.
+    prefetch_slots(finder.table + finder.HashValue[0], HASHBUCKET[0]);
+    prefetch_slots(finder.table + finder.HashValue[1], HASHBUCKET[1]);
+    prefetch_slots(finder.table + hash_after<0>(finder.HashValue[0], data, position, data_end), HASHBUCKET[0]);
+    prefetch_slots(finder.table + hash_after<1>(finder.HashValue[1], data, position, data_end), kNextOrder1Slots);
     Search search{data, position, data_end - position,
                   static_cast<std::uint32_t>(position - kBlockStart), data[position]};
     for (int k = 0; k < kOrders; ++k) {
@@ -183,15 +252,27 @@ bool accept_match(std::int32_t length, std::int32_t distance) {
 
 void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32_t position,
                       std::int32_t count, std::int32_t data_end) {
+    static_assert(HASHORDER[0] >= HASHORDER[1]);
     std::uint32_t* const table = finder.table;
     std::uint32_t h0 = finder.HashValue[0];
     std::uint32_t h1 = finder.HashValue[1];
-    const std::int32_t end = position + count;
-    for (std::int32_t i = position; i < end; ++i) {
+    const auto enter = [&](std::int32_t i) {
         const auto at = static_cast<std::uint32_t>(i);
         const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
         table[h0 + (at & (HASHBUCKET[0] - 1))] = slot;
         table[h1 + (at & (HASHBUCKET[1] - 1))] = slot;
+    };
+    const std::int32_t end = position + count;
+    // Below this position both hashes find the byte they take in before data_end.
+    const std::int32_t both_ahead_end = std::min(end, data_end - HASHORDER[0]);
+    std::int32_t i = position;
+    for (; i < both_ahead_end; ++i) {
+        enter(i);
+        h0 = advance_hash<0>(h0, data[i + HASHORDER[0]]);
+        h1 = advance_hash<1>(h1, data[i + HASHORDER[1]]);
+    }
+    for (; i < end; ++i) {
+        enter(i);
         h0 = hash_after<0>(h0, data, i, data_end);
         h1 = hash_after<1>(h1, data, i, data_end);
     }
