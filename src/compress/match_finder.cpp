@@ -83,17 +83,22 @@ struct Search {
     // became the best.
     bool offer(std::uint32_t slot) {
         const std::uint32_t stored = slot & kPositionMask;
-        // A stored position behind the current one lies in the block half; one at or ahead of it
-        // in the window half. Exactly 2^24 back is out of reach.
+        // Exactly 2^24 back is out of reach.
         if (stored == block_offset) return false;
-        const std::int32_t from =
-            static_cast<std::int32_t>(stored) + (stored < block_offset ? kBlockStart : 0);
+        const std::int32_t from = source_of(stored);
         const std::int32_t n = candidate_length(data + from);
         // The longest wins, and among equally long ones the nearest.
         if (n < length || (n == length && from <= source)) return false;
         length = n;
         source = from;
         return true;
+    }
+
+    // Where the position stored in a slot lies in the buffer. One behind the current position lies
+    // in the block half, one at or ahead of it in the window half. Both are below 2^24, so their
+    // difference has bit 24 set exactly when the stored one is behind.
+    std::int32_t source_of(std::uint32_t stored) const {
+        return static_cast<std::int32_t>(stored + ((stored - block_offset) & static_cast<std::uint32_t>(kBlockStart)));
     }
 
     // How far the bytes from `candidate` on agree with those from the position, at most limit.
@@ -136,25 +141,18 @@ std::uint64_t rank(std::int32_t length, std::int32_t source) {
 }
 
 // Offers the candidates marked in `candidates` (bits of the kChunkSlots slots from `slots`) in slot
-// order, for a search with at least 8 bytes left. Same outcome as offering them one by one, with
-// fewer branches: one word compare settles most candidates, and the best is kept as one rank.
+// order. Same outcome as offering them one by one, with fewer branches: the best is kept as one
+// rank.
 template <bool near_distance>
 ScanEnd offer_chunk(Search& search, const std::uint32_t* slots, std::uint64_t candidates, std::int32_t order) {
-    const std::uint8_t* const here = search.data + search.position;
-    const std::uint64_t here_word = load64(here);
     std::uint64_t best = rank(search.length, search.source);
     ScanEnd end = ScanEnd::Exhausted;
     while (candidates != 0) {
         const auto j = static_cast<std::size_t>(std::countr_zero(candidates));
         candidates &= candidates - 1;
         const std::uint32_t stored = slots[j] & kPositionMask;
-        // As in offer(): the difference lies within 2^24 either way, so its bit 24 is set exactly
-        // when the stored position is behind the current one.
-        const auto from = static_cast<std::int32_t>(
-            stored + ((stored - search.block_offset) & static_cast<std::uint32_t>(kBlockStart)));
-        const std::uint64_t diff = load64(search.data + from) ^ here_word;
-        const std::int32_t n =
-            diff != 0 ? first_difference(diff) : 8 + common_length(search.data + from + 8, here + 8, search.limit - 8);
+        const std::int32_t from = search.source_of(stored);
+        const std::int32_t n = search.candidate_length(search.data + from);
         // Exactly 2^24 back is out of reach; its rank of 0 never beats the best.
         const std::uint64_t candidate = stored == search.block_offset ? 0 : rank(n, from);
         if (candidate <= best) continue;
@@ -191,19 +189,9 @@ ScanEnd scan_bucket(Search& search, const std::uint32_t* bucket, std::uint32_t s
     for (std::uint32_t chunk = 0; chunk < slots; chunk += kChunkSlots) {
         std::uint64_t candidates = slots_storing(bucket + chunk, search.byte);
         if (chunk == 0) candidates &= ~std::uint64_t{0} << first;
-        if (search.limit >= 8) {
-            const ScanEnd end = near_distance ? offer_chunk<true>(search, bucket + chunk, candidates, order)
-                                              : offer_chunk<false>(search, bucket + chunk, candidates, order);
-            if (end != ScanEnd::Exhausted) return end;
-            continue;
-        }
-        while (candidates != 0) {
-            const int j = std::countr_zero(candidates);
-            candidates &= candidates - 1;
-            if (!search.offer(bucket[chunk + j])) continue;
-            if (search.length >= CutOff) return ScanEnd::CutOff;
-            if (search.near_stop(near_distance, order)) return ScanEnd::NearStop;
-        }
+        const ScanEnd end = near_distance ? offer_chunk<true>(search, bucket + chunk, candidates, order)
+                                          : offer_chunk<false>(search, bucket + chunk, candidates, order);
+        if (end != ScanEnd::Exhausted) return end;
     }
     return ScanEnd::Exhausted;
 }
