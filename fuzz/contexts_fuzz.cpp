@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;  // an empty memory stream cannot be opened
     std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (in == nullptr) std::abort();
-    char pattern[kPatternBufferSize];
-    const std::size_t pattern_length = read_pattern_line(in, pattern);
+    std::string pattern;
+    read_pattern_line(in, pattern);
     const auto line_end = static_cast<std::size_t>(std::ftell(in));
     std::fclose(in);
-    if (pattern_length == 0) return 0;  // mode D ends at an empty line
-    if (pattern_length > kMaxPatternLength || std::strchr(pattern, '\n') != nullptr) std::abort();
+    if (pattern.empty()) return 0;  // mode D ends at an empty line
+    if (pattern.find('\n') != std::string::npos || pattern.find('\0') != std::string::npos) std::abort();
 
     const std::size_t text_size = size - line_end;
     const GuardedInput text(data + line_end, text_size);
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* label = "fen.txt";
 
     const std::string fast =
-        listing([&](std::FILE* out) { print_contexts(text.begin(), text_size, pattern, label, out); });
+        listing([&](std::FILE* out) { print_contexts(text.begin(), text_size, pattern.c_str(), label, out); });
     const std::string plain =
-        listing([&](std::FILE* out) { reference_contexts(terminated.c_str(), pattern, label, out); });
+        listing([&](std::FILE* out) { reference_contexts(terminated.c_str(), pattern.c_str(), label, out); });
     if (fast != plain) std::abort();
     return 0;
 }

@@ -1,13 +1,15 @@
 // Quillmarsh: compresses files into QMSH, decompresses them, and searches compressed texts.
 //
-// The front end owns the run's resources and its file policy: it opens the two files, refuses
-// an output that is the input itself, allocates the buffers, dispatches to the mode, and on any
-// failure reports it and removes a partial output, so that nothing truncated is left looking
-// like a good file.
+// The front end owns the run's resources and its file policy: it opens the two files (`-` is
+// standard input or standard output), refuses an output that is the input itself, allocates the
+// buffers, dispatches to the mode, and on any failure reports it and leaves the output path as it
+// was, so that nothing truncated is left looking like a good file. When the output is standard
+// output, the console text goes to standard error, so that the data stream carries data alone.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "codec/decode_stream.h"
@@ -15,6 +17,7 @@
 #include "compress/compress_blocks.h"
 #include "compress/match_finder.h"
 #include "dumper/decode_in_memory.h"
+#include "output_file.h"
 #include "platform/platform.h"
 #include "run_outcome.h"
 #include "usage.h"
@@ -22,42 +25,72 @@
 namespace {
 
 constexpr int kExitFailure = 1;
+constexpr const char* kStreamName = "-";
 
 bool is_mode(char letter) { return letter == 'c' || letter == 'C' || letter == 'd' || letter == 'D'; }
+
+bool is_one_of(const char* word, const char* a, const char* b) {
+    return std::strcmp(word, a) == 0 || std::strcmp(word, b) == 0;
+}
 
 struct Run {
     char mode;
     const char* input_name;
-    const char* output_name;
     std::FILE* input;
-    std::FILE* output;
-    bool output_is_regular;
+    OutputFile output;
     std::clock_t start;
 };
 
-void fail_out_of_memory() { std::fputs("Quillmarsh: Out of memory.\n", stderr); }
+RunOutcome fail_out_of_memory() {
+    std::fputs("Quillmarsh: Out of memory.\n", stderr);
+    return RunOutcome::NoMemory;
+}
 
-RunOutcome carry_out(const Run& run) {
+RunOutcome carry_out(Run& run) {
     // Mode D keeps the whole text in a buffer of its own, which also serves the matches.
-    if (run.mode == 'D') return decode_in_memory(run.input, run.output, run.output_name);
+    if (run.mode == 'D') return decode_in_memory(run.input, run.output, run.output.name);
     // Block buffer: the window and block halves when compressing, the history ring when decoding.
     const bool compressing = run.mode == 'c' || run.mode == 'C';
     auto* block = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingSize, compressing ? 2 : 1));
     // The match table is asked for even when the block buffer could not be had.
     auto* table = compressing ? static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4)) : nullptr;
-    if (block == nullptr || (compressing && table == nullptr)) {
-        fail_out_of_memory();
-        std::exit(kExitFailure);
-    }
-    if (run.mode == 'd') return decode_stream(run.input, run.output, block, run.start);
+    if (block == nullptr || (compressing && table == nullptr)) return fail_out_of_memory();
+    if (run.mode == 'd') return decode_stream(run.input, run.output.stream, block, run.start);
     match_finder finder = set_up_match_finder(table);
-    return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', run.start);
+    return compress_blocks(run.input, run.output.stream, block, finder, run.mode == 'C', run.start);
 }
 
-// Flushes and closes the output; false when any of its bytes could not be written.
-bool close_output(std::FILE* output) {
-    const bool flushed = std::fflush(output) == 0;
-    return std::fclose(output) == 0 && flushed;
+// True when the output named on the command line is standard output: `-`, or a name of the file
+// that standard output is open on.
+bool output_is_standard_output(int argc, char** argv) {
+    if (argc != 4 || !is_mode(argv[1][0])) return false;
+    return std::strcmp(argv[3], kStreamName) == 0 || platform::names_standard_output(argv[3]);
+}
+
+bool input_is_output(std::FILE* input, const char* output_name, std::FILE* standard_output) {
+    if (standard_output != nullptr) return platform::same_regular_file(input, standard_output);
+    return platform::same_file(input, output_name);
+}
+
+int finish(Run& run, RunOutcome outcome) {
+    const int saved_errno = errno;
+    std::fflush(stdout);
+    if (outcome == RunOutcome::Completed) {
+        if (commit_output(run.output)) return 0;
+        outcome = RunOutcome::OutputFailed;
+    } else {
+        abandon_output(run.output);
+        errno = saved_errno;
+    }
+    switch (outcome) {
+    case RunOutcome::NoMemory:
+        return kExitFailure;
+    case RunOutcome::NoTextMemory:
+        return kExitNoTextMemory;
+    default:
+        std::perror(outcome == RunOutcome::InputFailed ? run.input_name : run.output.name);
+        return kExitFailure;
+    }
 }
 
 }  // namespace
@@ -65,44 +98,42 @@ bool close_output(std::FILE* output) {
 int main(int argc, char** argv) {
     const std::clock_t start = std::clock();
     platform::report_broken_pipes_as_errors();
+    // Decided before the banner, which goes to standard error when standard output carries data.
+    const bool to_standard_output = output_is_standard_output(argc, argv);
+    std::FILE* standard_output = to_standard_output ? platform::take_standard_output_for_data() : nullptr;
     std::printf("%s\n", kBanner);
     std::fflush(stdout);  // the banner comes before anything on standard error
-    if (argc != 4 || !is_mode(argv[1][0])) {
-        print_usage();
+    if (to_standard_output && standard_output == nullptr) {
+        std::perror(argv[3]);
         return kExitFailure;
     }
-    Run run{argv[1][0], argv[2], argv[3], nullptr, nullptr, false, start};
+    if (argc == 2 && is_one_of(argv[1], "-h", "--help")) {
+        print_usage(stdout);
+        return 0;
+    }
+    if (argc == 2 && is_one_of(argv[1], "-V", "--version")) return 0;
+    if (argc != 4 || !is_mode(argv[1][0])) {
+        print_usage(stderr);
+        return kExitFailure;
+    }
+    const char* output_name = argv[3];
+    Run run{argv[1][0], argv[2], nullptr, {}, start};
 
-    run.input = std::fopen(run.input_name, "rb");
+    run.input = std::strcmp(run.input_name, kStreamName) == 0 ? platform::binary_standard_input()
+                                                              : std::fopen(run.input_name, "rb");
     if (run.input == nullptr) {
         std::perror(run.input_name);
         return kExitFailure;
     }
-    // Opening the output truncates it, so the input must not be the same file under another name.
-    if (platform::same_file(run.input, run.output_name)) {
+    // Writing the output would destroy the input if both were one file under two names.
+    if (input_is_output(run.input, output_name, standard_output)) {
         std::fprintf(stderr, "Quillmarsh: %s and %s are the same file; refusing to overwrite the input.\n",
-                     run.input_name, run.output_name);
+                     run.input_name, output_name);
         return kExitFailure;
     }
-    run.output = std::fopen(run.output_name, "wb");
-    if (run.output == nullptr) {
-        std::perror(run.output_name);
+    if (!open_output(run.output, output_name, standard_output)) {
+        std::perror(output_name);
         return kExitFailure;
     }
-    run.output_is_regular = platform::is_regular_file(run.output);
-    if (run.output_is_regular) platform::remove_output_on_signal(run.output_name);
-
-    RunOutcome outcome = carry_out(run);
-    const int saved_errno = errno;
-    std::fflush(stdout);
-    if (!close_output(run.output) && outcome == RunOutcome::Completed) {
-        outcome = RunOutcome::OutputFailed;
-    } else {
-        errno = saved_errno;
-    }
-    if (outcome == RunOutcome::Completed) return 0;
-
-    std::perror(outcome == RunOutcome::InputFailed ? run.input_name : run.output_name);
-    if (run.output_is_regular) platform::remove_file(run.output_name);
-    return kExitFailure;
+    return finish(run, carry_out(run));
 }

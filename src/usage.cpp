@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-void print_usage() {
+void print_usage(std::FILE* to) {
     std::fputs(
         "Purpose: Quillmarsh is a text context dumper - it/he slices for you citations/excerpts "
         "from a given QMSH (a compressed text) file.\n"
@@ -13,9 +13,9 @@ void print_usage() {
         "endings allowed but no ASCII code 000) and to print all contexts holding a specified "
         "pattern.\n"
         "Example:\n",
-        stderr);
-    std::fprintf(stderr, "C:\\Tools\\Quillmarsh>Quillmarsh_x86.exe D Fenland_Almanac.txt.QMSH \"Fenland Almanac\"\n");
-    std::fprintf(stderr, "%s\n", kBanner);
+        to);
+    std::fprintf(to, "C:\\Tools\\Quillmarsh>Quillmarsh_x86.exe D Fenland_Almanac.txt.QMSH \"Fenland Almanac\"\n");
+    std::fprintf(to, "%s\n", kBanner);
     std::fputs(
         "Allocating 513MB ... OK\n"
         "Decompressed stream being delivered at 70 MB/s\n"
@@ -42,11 +42,11 @@ void print_usage() {
         "           and copies out only what is worth the ink,\n"
         "           which is why the old quill makers kept its feathers\n"
         "           for the fair copies and never for the drafts.\n",
-        stderr);
-    std::fprintf(stderr, "%c\n", 12);
+        to);
+    std::fprintf(to, "%c\n", 12);
     std::fputs(
         "...] /Fenland Almanac/\n"
         "\n"
         "C:\\Tools\\Quillmarsh>\n",
-        stderr);
+        to);
 }

@@ -218,7 +218,7 @@ TEST(CommandLineMemory, NoRoomForTheMatchTableIsOutOfMemory) {
         EXPECT_EQ(result.status, 1) << mode;
         EXPECT_TRUE(std::regex_match(result.out, std::regex(kBannerLine))) << result.out;
         EXPECT_EQ(result.err, "Quillmarsh: Out of memory.\n");
-        EXPECT_EQ(read_file(dir / "out"), Bytes{}) << "created, and left empty";
+        EXPECT_FALSE(fs::exists(dir / "out"));
     }
 }
 #endif

@@ -123,6 +123,7 @@ TEST(ContextWindows, AgreeWithTheReferenceOnRandomTexts) {
 struct PatternLineCase {
     const char* name;
     std::string input;
+    bool read;  // a line was there to read
     std::string pattern;
     std::string left_over;  // what the stream still holds afterwards
 };
@@ -130,25 +131,25 @@ struct PatternLineCase {
 const std::string k300 = std::string(250, 'p') + std::string(50, 'q');
 
 const PatternLineCase kPatternLineCases[] = {
-    {"plain line", "heron\nnext", "heron", "next"},
-    {"empty line", "\nnext", "", "next"},
-    {"input at its end", "", "", ""},
-    {"last line without a line feed", "heron", "heron", ""},
-    {"carriage return kept", "heron\r\nnext", "heron\r", "next"},
-    {"256 characters", std::string(256, 'z') + "\nnext", std::string(256, 'z'), "next"},
-    {"255 characters", std::string(255, 'z') + "\nnext", std::string(255, 'z'), "next"},
-    {"longer line cut at 256", k300 + "\nnext", k300.substr(0, 256), "next"},
-    {"longer line at the input's end", k300, k300.substr(0, 256), ""},
-    {"typed NUL ends the pattern", std::string("ab\0cd\nnext", 10), "ab", "next"},
+    {"plain line", "heron\nnext", true, "heron", "next"},
+    {"empty line", "\nnext", true, "", "next"},
+    {"input at its end", "", false, "", ""},
+    {"last line without a line feed", "heron", true, "heron", ""},
+    {"carriage return kept", "heron\r\nnext", true, "heron\r", "next"},
+    {"256 characters", std::string(256, 'z') + "\nnext", true, std::string(256, 'z'), "next"},
+    {"longer line kept whole", k300 + "\nnext", true, k300, "next"},
+    {"longer line at the input's end", k300, true, k300, ""},
+    {"a line of a megabyte", std::string(1 << 20, 'y') + "\nnext", true, std::string(1 << 20, 'y'), "next"},
+    {"typed NUL ends the pattern", std::string("ab\0cd\nnext", 10), true, "ab", "next"},
 };
 
-TEST(PatternLine, ReadsOneBoundedLine) {
+TEST(PatternLine, ReadsOneWholeLine) {
     for (const auto& c : kPatternLineCases) {
         SCOPED_TRACE(c.name);
         std::FILE* in = stream_holding(c.input);
-        char pattern[kPatternBufferSize];
-        EXPECT_EQ(read_pattern_line(in, pattern), c.pattern.size());
-        EXPECT_EQ(std::string(pattern), c.pattern);
+        std::string pattern = "stale";
+        EXPECT_EQ(read_pattern_line(in, pattern), c.read);
+        EXPECT_EQ(pattern, c.pattern);
         std::string rest;
         for (int ch = std::getc(in); ch != EOF; ch = std::getc(in)) rest += static_cast<char>(ch);
         EXPECT_EQ(rest, c.left_over);
@@ -164,7 +165,7 @@ TEST(DumpContexts, PromptsThenSearchesTheTerminatedText) {
     for (const auto& [typed, expected] : {std::pair<std::string, std::string>{"ab\n", context(1, 1, "ab", text) +
                                                                                             context(2, 2, "ab", text)},
                                           {"\n", ""},
-                                          {"", ""},
+                                          {"", "\n"},
                                           {"ba\n", ""}}) {
         SCOPED_TRACE(typed);
         std::FILE* in = stream_holding(typed);

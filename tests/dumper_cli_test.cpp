@@ -125,6 +125,7 @@ struct DumperCase {
     std::string ratio;
     std::string pattern;  // as the headers show it
     std::vector<Found> found;
+    std::string err = "";  // standard error
 };
 
 std::string repeat(const std::string& text, int times) {
@@ -142,6 +143,9 @@ std::vector<Found> every_line(std::uint64_t lines, const std::string& window) {
 
 const std::string kTail = std::string(1000, '.') + "END";
 const std::string k256 = std::string(256, 'w');
+// Two lines of 300 characters that share their first 256.
+const std::string kLongA = k256 + std::string(44, 'a');
+const std::string kLongB = k256 + std::string(44, 'b');
 
 const DumperCase kCases[] = {
     {"lines with LF", literal_stream("a\nbc\n"), "\n", 2, 2, "0.83", "", {}},
@@ -161,13 +165,16 @@ const DumperCase kCases[] = {
     {"third line, CR LF", literal_stream("a\r\nb\r\nheron\r\n"), "heron\n", 3, 6, "0.93", "heron",
      {{3, "a\nb\nheron\n"}}},
     {"NUL in the text", literal_stream(std::string("one x\ntwo\0x", 11)), "x\n", 1, 5, "0.92", "x",
-     {{1, "one x\ntwo"}}},
+     {{1, "one x\ntwo"}}, "Quillmarsh: the text holds a zero byte at offset 9; the search ends there.\n"},
+    {"NUL in the text and no pattern", literal_stream(std::string("one x\ntwo\0x", 11)), "\n", 1, 5, "0.92", "", {}},
     {"match from before the start gives zeros that end the text", StreamBuilder().match(4, 1).literals("a\n").finish(),
-     "a\n", 1, 5, "1.20", "", {}},
+     "a\n", 1, 5, "1.20", "", {}, "Quillmarsh: the text holds a zero byte at offset 0; the search ends there.\n"},
     {"matches repeat the text", StreamBuilder().literals("ab\n").match(30, 3).finish(), "b\n", 11, 2, "4.71", "b",
      every_line(11, repeat("ab\n", 11))},
-    {"pattern line longer than 256 characters", literal_stream("<" + k256 + ">"), k256 + "w>\n", 0, 0, "0.98", k256,
-     {{1, "<" + k256 + ">"}}},
+    {"pattern line longer than 256 characters is searched whole", literal_stream("<" + k256 + ">"), k256 + "w>\n", 0,
+     0, "0.98", "", {}},
+    {"a 300-character pattern finds only the line that holds it", literal_stream(kLongA + "\n" + kLongB + "\n"),
+     kLongB + "\n", 2, 300, "0.98", kLongB, {{2, kLongA + "\n" + kLongB + "\n"}}},
     {"pattern with a carriage return", literal_stream("a\r\nb\r\nab\n"), "b\r\n", 3, 2, "0.90", "b\r",
      {{2, "a\nb\nab\n"}}},
 };
@@ -185,8 +192,10 @@ TEST_P(Dumper, ReportTextAndContexts) {
 
     const Bytes text = reference_decode(c.stream);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(without_rates(result.out), report(c.lines, c.longest, c.ratio, text.size()) +
+    EXPECT_EQ(result.err, c.err);
+    // An input that ends at the prompt leaves the prompt's line to be ended by the program.
+    const std::string prompt_end = c.typed.empty() ? "\n" : "";
+    EXPECT_EQ(without_rates(result.out), report(c.lines, c.longest, c.ratio, text.size()) + prompt_end +
                                              contexts(c.pattern, c.found, label));
     EXPECT_EQ(read_file(dir / "out"), text);
 }
@@ -354,8 +363,8 @@ TEST(DumperMemory, NoRoomForTheTextBufferIsDenied) {
     const ProgramResult result = run_with_memory_limit(300000, dir);
     EXPECT_EQ(result.status, 13);
     EXPECT_EQ(result.out, kBanner + "Allocating 513MB ... Denied!\n");
-    EXPECT_TRUE(fs::exists(dir / "out"));
-    EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+    EXPECT_EQ(result.err, "Quillmarsh: Out of memory for the 513 MB text buffer.\n");
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 // Room for the first buffer but not for the larger one: refused before anything is written.
@@ -369,7 +378,7 @@ TEST(DumperMemory, NoRoomToGrowTheTextBufferIsRefused) {
     EXPECT_EQ(result.status, 13);
     EXPECT_EQ(result.out, kBanner + "Allocating 513MB ... OK\n");
     EXPECT_EQ(result.err, "Quillmarsh: Out of memory for a decompressed text of 300,800,000 bytes.\n");
-    EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 #endif
 

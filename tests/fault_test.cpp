@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "generated_inputs.h"
 #include "test_support.h"
@@ -44,12 +46,24 @@ private:
     int fd_ = -1;
 };
 
-// Waits up to ten seconds for the file to exist and hold at least `size` bytes.
-bool wait_for_file(const fs::path& path, std::uintmax_t size = 0) {
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Waits up to ten seconds for a file other than `known` ones to appear in `dir` holding at least
+// `size` bytes: the file the run writes its output to.
+bool wait_for_new_file(const fs::path& dir, const std::vector<std::string>& known, std::uintmax_t size) {
     for (int i = 0; i < 1000; ++i) {
-        std::error_code error;
-        const std::uintmax_t now = fs::file_size(path, error);
-        if (!error && now >= size) return true;
+        for (const auto& name : names_in(dir)) {
+            std::error_code error;
+            if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+            const std::uintmax_t now = fs::file_size(dir / name, error);
+            if (!error && now >= size) return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -58,20 +72,30 @@ bool wait_for_file(const fs::path& path, std::uintmax_t size = 0) {
 struct SignalCase {
     char mode;
     int signal_number;
+    bool output_exists;  // an old output, which the run must leave as it was
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << "mode " << c.mode << ", signal " << c.signal_number; }
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << "mode " << c.mode << ", signal " << c.signal_number << (c.output_exists ? ", old output" : "");
+}
 
 class EndedBySignal : public testing::TestWithParam<SignalCase> {};
 
-TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
-    const auto [mode, signal_number] = GetParam();
+TEST_P(EndedBySignal, LeavesTheOutputPathAsItWasAndExitsWith128PlusTheSignal) {
+    const auto [mode, signal_number, output_exists] = GetParam();
     TempDir dir;
+    const Bytes old_output = bytes_of("precious\n");
+    std::vector<std::string> before{"in"};
+    if (output_exists) {
+        write_file(dir / "out", old_output);
+        fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_write);
+        before.push_back("out");
+    }
     FifoInput fifo(dir / "in");
     BackgroundProgram run({std::string(1, mode), (dir / "in").string(), (dir / "out").string()});
     if (mode == 'd' || mode == 'D') {
         fifo.open_and_write({0x3F, 'a', 'b', 'c'});  // a literal run still waiting for its bytes
-        ASSERT_TRUE(wait_for_file(dir / "out"));
+        ASSERT_TRUE(wait_for_new_file(dir.path(), before, 0));
     } else {
         // A first block of 16 MiB and the start of a second: the compressor writes the first
         // block's tokens, which decode to a good-looking prefix, and waits for more input.
@@ -79,21 +103,26 @@ TEST_P(EndedBySignal, RemovesThePartialOutputAndExitsWith128PlusTheSignal) {
         Bytes input = words_text(random, 1 << 20);
         append_far_copies(random, input, (16 << 20) + 10 - input.size());
         fifo.open_and_write(input);
-        ASSERT_TRUE(wait_for_file(dir / "out", 1));
+        ASSERT_TRUE(wait_for_new_file(dir.path(), before, 1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.send_signal(signal_number);
     EXPECT_EQ(run.wait(), 128 + signal_number);
-    EXPECT_FALSE(fs::exists(dir / "out"));
+    EXPECT_EQ(names_in(dir.path()), before) << "no partial or temporary file is left";
+    if (output_exists) {
+        EXPECT_EQ(read_file(dir / "out"), old_output);
+        EXPECT_EQ(fs::status(dir / "out").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
-                         testing::Values(SignalCase{'d', SIGINT}, SignalCase{'d', SIGTERM},
-                                         SignalCase{'d', SIGHUP}, SignalCase{'c', SIGINT},
-                                         SignalCase{'C', SIGTERM}, SignalCase{'D', SIGHUP}),
+                         testing::Values(SignalCase{'d', SIGINT, false}, SignalCase{'d', SIGTERM, true},
+                                         SignalCase{'d', SIGHUP, false}, SignalCase{'c', SIGINT, true},
+                                         SignalCase{'C', SIGTERM, false}, SignalCase{'D', SIGHUP, true}),
                          [](const auto& info) {
                              return std::string("mode_") + info.param.mode + "_signal_" +
-                                    std::to_string(info.param.signal_number);
+                                    std::to_string(info.param.signal_number) +
+                                    (info.param.output_exists ? "_old_output" : "");
                          });
 
 TEST(EndedBySignalOutputs, ADeviceOutputIsNeverRemoved) {
@@ -155,7 +184,7 @@ TEST(BrokenPipes, AClosedOutputPipeIsAFailedWrite) {
     const std::string arguments = " d " + quoted((dir / "in").string()) + " /dev/stdout 2>" +
                                   quoted((dir / "err").string()) + " | true";
     EXPECT_EQ(run_pipeline(dir, arguments), 1);
-    EXPECT_EQ(text_of(read_file(dir / "err")), "/dev/stdout: Broken pipe\n");
+    EXPECT_TRUE(text_of(read_file(dir / "err")).ends_with("\n/dev/stdout: Broken pipe\n"));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
 #include "numfmt.h"
-#include "platform/platform.h"
 #include "rates.h"
 #include "streams.h"
 
@@ -20,12 +19,12 @@ namespace {
 
 constexpr int kBenchmarkCopies = 32;
 
-[[noreturn]] void refuse_text(const char* how_large, std::uint64_t size) {
+RunOutcome refuse_text(const char* how_large, std::uint64_t size) {
     char size_text[kGroupedBufferSize];
     std::fflush(stdout);
     std::fprintf(stderr, "Quillmarsh: Out of memory for a decompressed text of %s%s bytes.\n", how_large,
                  _ui64toaVESKcomma(size, size_text, 10));
-    std::exit(kExitNoTextMemory);
+    return RunOutcome::NoTextMemory;
 }
 
 // Decodes the input to its end, whatever its kind, in large chunks. False when a read failed.
@@ -66,12 +65,14 @@ void run_copy_benchmark(std::uint8_t* text, std::uint64_t size, std::clock_t sta
 
 }  // namespace
 
-RunOutcome decode_in_memory(std::FILE* input, std::FILE* output, const char* label) {
+RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* label) {
     std::fputs("Allocating 513MB ... ", stdout);
     auto* buffer = static_cast<std::uint8_t*>(std::calloc(kTextBufferSize, 1));
     if (buffer == nullptr) {
         std::puts("Denied!");
-        std::exit(kExitNoTextMemory);
+        std::fflush(stdout);
+        std::fputs("Quillmarsh: Out of memory for the 513 MB text buffer.\n", stderr);
+        return RunOutcome::NoTextMemory;
     }
     std::puts("OK");
     const std::clock_t start = std::clock();
@@ -81,10 +82,10 @@ RunOutcome decode_in_memory(std::FILE* input, std::FILE* output, const char* lab
     qmsh::ReaderState state;
     std::uint64_t consumed = 0;
     if (!decode_whole_input(input, text, state, consumed)) return RunOutcome::InputFailed;
-    if (text.out_of_memory()) refuse_text("more than ", text.size());
+    if (text.out_of_memory()) return refuse_text("more than ", text.size());
     const std::uint64_t size = text.size();
     // The benchmark's copy goes right behind the text, and the search's terminator behind that.
-    if (!text.ensure_capacity(2 * size + 1)) refuse_text("", size);
+    if (!text.ensure_capacity(2 * size + 1)) return refuse_text("", size);
 
     warn_if_cut_short(state);
     print_throughput(size, consumed, start);
@@ -92,10 +93,11 @@ RunOutcome decode_in_memory(std::FILE* input, std::FILE* output, const char* lab
     run_copy_benchmark(text.data(), size, start);
 
     std::puts("Writing the decompressed stream at once ...");
-    // Flushed before the prompt, so that a run ended there keeps the whole text.
-    if (std::fwrite(text.data(), 1, static_cast<std::size_t>(size), output) != size || std::fflush(output) != 0)
+    // Committed before the prompt, so that a run ended there keeps the whole text.
+    if (std::fwrite(text.data(), 1, static_cast<std::size_t>(size), output.stream) != size) {
         return RunOutcome::OutputFailed;
-    platform::keep_output();
+    }
+    if (!commit_output(output)) return RunOutcome::OutputFailed;
 
     dump_contexts(text.data(), size, label, stdin, stdout);
     return RunOutcome::Completed;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "output_file.h"
 #include "run_outcome.h"
 
 // The text buffer as first allocated, before its size is known: 513 MiB.
@@ -12,7 +13,7 @@ inline constexpr std::uint64_t kTextBufferSize = 537919488;
 inline constexpr int kExitNoTextMemory = 13;
 
 // Allocates the text buffer, decodes all of input into it, prints the throughput, line, ratio and
-// copy-benchmark lines, writes the text to output and flushes it, then asks for a pattern on
-// standard input and prints its contexts, each labelled with `label`. Ends the process with
-// status 13 when the text does not fit in memory, before anything is written to output.
-RunOutcome decode_in_memory(std::FILE* input, std::FILE* output, const char* label);
+// copy-benchmark lines, writes the text to output and commits it, then asks for a pattern on
+// standard input and prints its contexts, each labelled with `label`. NoTextMemory when the text
+// does not fit in memory, before anything is written to output.
+RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* label);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <string>
 
 #include "dumper/pattern_finder.h"
 #include "dumper/pattern_line.h"
@@ -25,6 +26,16 @@ void write_without_carriage_returns(const std::uint8_t* text, std::size_t from, 
         std::fwrite(text + from, 1, run_end - from, out);
         from = run_end + 1;
     }
+}
+
+// The search ends at the text's first zero byte: say so once, where scripts look.
+void warn_of_zero_byte(const std::uint8_t* text, std::uint64_t length, std::FILE* out) {
+    const void* zero = std::memchr(text, 0, static_cast<std::size_t>(length));
+    if (zero == nullptr) return;
+    char offset_text[kGroupedBufferSize];
+    std::fflush(out);
+    std::fprintf(stderr, "Quillmarsh: the text holds a zero byte at offset %s; the search ends there.\n",
+                 _ui64toaVESKcomma(index_of(text, zero), offset_text, 10));
 }
 
 }  // namespace
@@ -59,8 +70,14 @@ void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* 
 void dump_contexts(std::uint8_t* text, std::uint64_t length, const char* label, std::FILE* in, std::FILE* out) {
     std::fputs("Input Pattern (it is case-sensitive; hit only 'Enter' to skip): ", out);
     std::fflush(out);  // the prompt is on the screen before the program waits
-    char pattern[kPatternBufferSize];
-    if (read_pattern_line(in, pattern) == 0) return;
+    std::string pattern;
+    if (!read_pattern_line(in, pattern)) {
+        // Nothing typed ended the prompt's line; end it here, for the shell's prompt that follows.
+        std::fputc('\n', out);
+        return;
+    }
+    if (pattern.empty()) return;
+    warn_of_zero_byte(text, length, out);
     text[length] = 0;
-    print_contexts(text, length, pattern, label, out);
+    print_contexts(text, length, pattern.c_str(), label, out);
 }

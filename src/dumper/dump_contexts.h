@@ -14,6 +14,7 @@ void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* 
                     std::FILE* out);
 
 // Asks on `out` for one pattern, reads it as one line from `in`, and prints its contexts to `out`.
-// An empty line, or an input that ends first, ends the search with nothing more printed. Stores
-// the NUL terminator at text[length], which must be inside the buffer.
+// An empty line ends the search with nothing more printed; an input that ends first, with a line
+// feed that ends the prompt's line. A text holding a zero byte is searched up to it, and standard
+// error says so. Stores the NUL terminator at text[length], which must be inside the buffer.
 void dump_contexts(std::uint8_t* text, std::uint64_t length, const char* label, std::FILE* in, std::FILE* out);

@@ -1,19 +1,13 @@
 #include "dumper/pattern_line.h"
 
-#include <cstring>
-
-std::size_t read_pattern_line(std::FILE* in, char (&pattern)[kPatternBufferSize]) {
-    // Zero-filled first, so that a line feed anywhere in the buffer is the one that ended the line.
-    std::memset(pattern, 0, sizeof pattern);
-    if (std::fgets(pattern, sizeof pattern, in) == nullptr) {
-        pattern[0] = '\0';
-        return 0;
+bool read_pattern_line(std::FILE* in, std::string& pattern) {
+    pattern.clear();
+    bool cut = false;  // a NUL has ended the pattern; the rest of the line is dropped
+    int c = std::getc(in);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(in)) {
+        if (c == '\0') cut = true;
+        if (!cut) pattern += static_cast<char>(c);
     }
-    if (std::memchr(pattern, '\n', sizeof pattern) == nullptr) {
-        for (int c = std::getc(in); c != EOF && c != '\n'; c = std::getc(in)) {
-        }
-    }
-    std::size_t length = std::strlen(pattern);
-    if (length != 0 && pattern[length - 1] == '\n') pattern[--length] = '\0';
-    return length;
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +28,42 @@ void keep_output();
 
 // Removes the file at `path`; used for a partial output after a failure.
 void remove_file(const char* path);
+
+// True when `path` names the file that standard output is open on (`/dev/stdout`, or the file
+// that standard output was redirected to).
+bool names_standard_output(const char* path);
+
+// True when both streams are open on one regular file.
+bool same_regular_file(std::FILE* a, std::FILE* b);
+
+// Standard input, in binary mode.
+std::FILE* binary_standard_input();
+
+// Hands the standard output over to the data: returns a binary stream on it, and from then on what
+// the program prints to `stdout` goes to standard error, unbuffered so that it keeps its order
+// with the error lines. Null when the stream cannot be had.
+std::FILE* take_standard_output_for_data();
+
+enum class PathKind { Absent, Regular, Other };
+
+// What a path names, through symbolic links: nothing, a regular file, or anything else
+// (a directory, a device, a FIFO, a path that cannot be examined).
+PathKind kind_of_path(const char* path);
+
+// The file a symbolic link finally names; `path` itself when it is no link or cannot be resolved.
+std::string file_behind_links(const char* path);
+
+// True when the existing file at `path` may be opened for writing; it is not changed. errno tells
+// why not.
+bool may_write_existing(const char* path);
+
+// Creates a new file exclusively in the directory of `target`, with the permissions a new file
+// gets, or the permission bits of `target` when it exists. Returns a binary stream on it and its
+// path in `created`; null with errno set when no such file can be made.
+std::FILE* create_beside(const std::string& target, std::string& created);
+
+// Renames `from` over `target`, replacing it in one step. False with errno set on failure.
+bool replace_file(const std::string& from, const std::string& target);
 
 // Asks the system to back the untouched parts of this memory with large pages, where it can.
 // Contents are unchanged; pages not yet touched still read as zeros. A hint only: it may do
