@@ -71,11 +71,32 @@ int create_exclusively(const std::string& path) {
 
 }  // namespace
 
+#ifdef _WIN32
+
+PathKind kind_of_path(const char* path) {
+    // The handle's type tells a disk file from a device (NUL, CON, a pipe), which stat does not.
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::Absent : PathKind::Other;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0 &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(handle);
+    return regular ? PathKind::Regular : PathKind::Other;
+}
+
+#else
+
 PathKind kind_of_path(const char* path) {
     struct stat info;
     if (stat(path, &info) != 0) return errno == ENOENT ? PathKind::Absent : PathKind::Other;
     return S_ISREG(info.st_mode) ? PathKind::Regular : PathKind::Other;
 }
+
+#endif
 
 std::string file_behind_links(const char* path) {
 #ifdef _WIN32
