@@ -1,0 +1,144 @@
+/* libquillmarsh: the QMSH compressed format, in memory.
+ *
+ * A QMSH stream is a sequence of byte-aligned tokens and nothing else: no header, no length, no
+ * end mark, no checksum. Literal runs carry 1 to 64 raw bytes; matches copy 1 to 64 bytes from up
+ * to 16,777,216 bytes back in the output. The compressor works on 16 MiB blocks, each reaching
+ * back into the previous one, and its output is fixed to the byte by its algorithm: the same input
+ * gives the same stream for any thread count, in one piece or in many, on every platform.
+ *
+ * The library never prints, never exits, and touches no file: input comes from the caller's
+ * buffers, output goes to the caller's buffers or through the caller's write function. Every
+ * function reports failure through a qmsh_status. Distinct handles may be used from distinct
+ * threads at once; one handle must not be used from two threads at once.
+ *
+ * Memory: a compressor holds a 1 GiB match table (the system fills it in lazily) and 32 MiB of
+ * block buffer; a streaming decompressor holds a 16 MiB history. One-shot calls allocate and free
+ * the same for the duration of the call.
+ */
+#ifndef QUILLMARSH_QMSH_H
+#define QUILLMARSH_QMSH_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define QMSH_VERSION_MAJOR 1
+#define QMSH_VERSION_MINOR 0
+#define QMSH_VERSION_PATCH 0
+/* MAJOR * 10000 + MINOR * 100 + PATCH */
+#define QMSH_VERSION_NUMBER (QMSH_VERSION_MAJOR * 10000 + QMSH_VERSION_MINOR * 100 + QMSH_VERSION_PATCH)
+#define QMSH_VERSION_STRING "1.0.0"
+
+#if defined(_WIN32) && defined(QMSH_BUILDING_DLL)
+#define QMSH_API __declspec(dllexport)
+#elif defined(__GNUC__)
+#define QMSH_API __attribute__((visibility("default")))
+#else
+#define QMSH_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum qmsh_status {
+    QMSH_OK = 0,
+    QMSH_ERROR_NULL_POINTER = 1,      /* a required pointer argument is null */
+    QMSH_ERROR_BAD_ARGUMENT = 2,      /* an option or size out of its range */
+    QMSH_ERROR_OUTPUT_TOO_SMALL = 3,  /* the output buffer cannot hold the result; nothing was written past it */
+    QMSH_ERROR_OUT_OF_MEMORY = 4,     /* a working buffer could not be allocated */
+    QMSH_ERROR_TRUNCATED_INPUT = 5,   /* the stream ends inside a token; its complete part was decoded */
+    QMSH_ERROR_WRITE_FAILED = 6,      /* the caller's write function reported a failure */
+    QMSH_ERROR_BAD_STATE = 7,         /* a call on a finished or failed handle */
+    QMSH_ERROR_TOO_LARGE = 8          /* a size beyond what size_t can describe */
+} qmsh_status;
+
+/* The name of a status, such as "QMSH_ERROR_OUTPUT_TOO_SMALL"; "QMSH_UNKNOWN_STATUS" for others. */
+QMSH_API const char *qmsh_status_name(qmsh_status status);
+
+/* QMSH_VERSION_STRING and QMSH_VERSION_NUMBER of the library actually linked. */
+QMSH_API const char *qmsh_version_string(void);
+QMSH_API unsigned qmsh_version_number(void);
+
+/* Options of a compression. Set up with qmsh_compress_options_init, then change the fields you
+ * need: the init function fills struct_size, so that later versions can add fields behind the
+ * present ones and still read what an older caller passes. */
+typedef struct qmsh_compress_options {
+    size_t struct_size;   /* sizeof(qmsh_compress_options) as the caller knows it */
+    int near_distance;    /* nonzero: near-distance priority (the program's mode C) */
+    unsigned threads;     /* 0: one per processor the process may run on */
+} qmsh_compress_options;
+
+QMSH_API void qmsh_compress_options_init(qmsh_compress_options *options);
+
+/* The counters of a compression, as the program's report prints them. */
+typedef struct qmsh_compress_counters {
+    uint64_t input_size;    /* bytes compressed */
+    uint64_t output_size;   /* bytes of QMSH written */
+    uint64_t distance1;     /* short matches (distance below 2,048) */
+    uint64_t distance2;     /* two-byte-distance matches */
+    uint64_t distance3;     /* three-byte-distance matches */
+    int64_t cut_offs;       /* bucket scans ended by a match of 48 bytes or more */
+    int64_t hash_breaks[2]; /* searches ended in the order-11 and the order-4 hash */
+} qmsh_compress_counters;
+
+/* The largest stream that an input of input_size bytes can compress to; 0 when that exceeds
+ * size_t. */
+QMSH_API size_t qmsh_compress_bound(size_t input_size);
+
+/* Compresses input into output. *output_size receives the stream's length. A null options means
+ * mode c with the default thread count. QMSH_ERROR_OUTPUT_TOO_SMALL when the stream does not fit
+ * in output_capacity bytes; an output of qmsh_compress_bound(input_size) bytes always suffices. */
+QMSH_API qmsh_status qmsh_compress(const void *input, size_t input_size, void *output, size_t output_capacity,
+                                   size_t *output_size, const qmsh_compress_options *options);
+
+/* Where streaming output goes: called with each piece of the stream in order (pieces of up to
+ * 1 MiB; the bytes are valid only during the call). Returns 0 on success; anything else fails
+ * the stream with QMSH_ERROR_WRITE_FAILED. */
+typedef int (*qmsh_write_function)(void *context, const void *bytes, size_t size);
+
+/* Streaming compression: hand the input over in pieces of any size with qmsh_compressor_write,
+ * then call qmsh_compressor_finish once. The stream is the same as qmsh_compress of the whole
+ * input. Output is written as each 16 MiB block is compressed, and the rest at finish. */
+typedef struct qmsh_compressor qmsh_compressor;
+
+QMSH_API qmsh_status qmsh_compressor_create(const qmsh_compress_options *options, qmsh_write_function write,
+                                            void *context, qmsh_compressor **compressor);
+QMSH_API qmsh_status qmsh_compressor_write(qmsh_compressor *compressor, const void *input, size_t size);
+QMSH_API qmsh_status qmsh_compressor_finish(qmsh_compressor *compressor);
+/* The counters so far; complete after finish. */
+QMSH_API qmsh_status qmsh_compressor_counters(const qmsh_compressor *compressor, qmsh_compress_counters *counters);
+/* Frees the handle and its memory; a null handle is ignored. */
+QMSH_API void qmsh_compressor_free(qmsh_compressor *compressor);
+
+/* The exact number of bytes that input decompresses to, found by a scan of the token headers.
+ * QMSH_ERROR_TRUNCATED_INPUT when the stream ends inside a token; *size is then what its complete
+ * part gives, as qmsh_decompress would. */
+QMSH_API qmsh_status qmsh_decompressed_size(const void *input, size_t input_size, uint64_t *size);
+
+/* Decompresses input into output. *output_size receives the number of bytes produced.
+ * QMSH_ERROR_OUTPUT_TOO_SMALL, with nothing written, when they do not fit in output_capacity;
+ * QMSH_ERROR_TRUNCATED_INPUT when the stream ends inside a token, with its complete part in
+ * output. */
+QMSH_API qmsh_status qmsh_decompress(const void *input, size_t input_size, void *output, size_t output_capacity,
+                                     size_t *output_size);
+
+/* Streaming decompression: hand the stream over in pieces of any size, split anywhere (inside a
+ * token too), then call qmsh_decompressor_finish once, which writes what is left and returns
+ * QMSH_ERROR_TRUNCATED_INPUT when the stream ended inside a token. */
+typedef struct qmsh_decompressor qmsh_decompressor;
+
+QMSH_API qmsh_status qmsh_decompressor_create(qmsh_write_function write, void *context,
+                                              qmsh_decompressor **decompressor);
+QMSH_API qmsh_status qmsh_decompressor_write(qmsh_decompressor *decompressor, const void *input, size_t size);
+QMSH_API qmsh_status qmsh_decompressor_finish(qmsh_decompressor *decompressor);
+/* Nonzero when the input handed over so far ends inside a token. */
+QMSH_API int qmsh_decompressor_inside_token(const qmsh_decompressor *decompressor);
+/* Bytes produced so far. */
+QMSH_API uint64_t qmsh_decompressor_output_size(const qmsh_decompressor *decompressor);
+QMSH_API void qmsh_decompressor_free(qmsh_decompressor *decompressor);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,204 @@
+// The compressor handle: the block buffer, the match table and the token sink of one stream.
+//
+// Input is gathered into the block half of the block buffer; each full 16 MiB block is compressed
+// as soon as it is complete and then becomes the window of the next, and a last, shorter block is
+// compressed at finish. Where the input's pieces begin and end therefore never shows in the
+// stream: it is the one the block driver writes for the whole input.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "codec/tokens.h"
+#include "compress/compress_block.h"
+#include "compress/match_finder.h"
+#include "platform/platform.h"
+#include "quillmarsh/qmsh.h"
+
+namespace {
+
+constexpr std::size_t kSinkSize = std::size_t{1} << 20;
+// From about this much input on, the scattered slot writes touch every page of the match table
+// anyway, and large pages fault it in hundreds of times less often. A smaller input touches few
+// pages and keeps small ones.
+constexpr std::size_t kLargePagesFrom = 256 << 10;
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+template <class T>
+using Allocation = std::unique_ptr<T, FreeDeleter>;
+
+template <class T>
+Allocation<T> zeroed(std::size_t count) {
+    return Allocation<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
+}
+
+}  // namespace
+
+struct qmsh_compressor {
+    qmsh_compressor(Allocation<std::uint8_t> block_buffer, Allocation<std::uint32_t> table_allocation,
+                    Allocation<std::uint8_t> sink_buffer, const qmsh_compress_options& options,
+                    qmsh_write_function write, void* context)
+        : block(std::move(block_buffer)),
+          table(std::move(table_allocation)),
+          sink_memory(std::move(sink_buffer)),
+          finder(set_up_match_finder(table.get())),
+          near_distance(options.near_distance != 0),
+          write(write),
+          context(context),
+          sink{sink_memory.get(), kSinkSize, 0, drain, this},
+          out{sink, {}} {}
+
+    // Compresses the gathered bytes as one block and hands its tokens on.
+    bool compress_gathered() {
+        if (!large_pages_asked && gathered >= kLargePagesFrom) {
+            platform::prefer_large_pages(finder.table, std::size_t{kTableSlots} * sizeof *finder.table);
+            large_pages_asked = true;
+        }
+        compress_block(finder, block.get(), kBlockStart + static_cast<std::int32_t>(gathered), near_distance, out);
+        gathered = 0;
+        return sink.flush();
+    }
+
+    static bool drain(void* self, const std::uint8_t* bytes, std::size_t size) {
+        auto* compressor = static_cast<qmsh_compressor*>(self);
+        return compressor->write(compressor->context, bytes, size) == 0;
+    }
+
+    Allocation<std::uint8_t> block;
+    Allocation<std::uint32_t> table;
+    Allocation<std::uint8_t> sink_memory;
+    match_finder finder;
+    bool near_distance;
+    qmsh_write_function write;
+    void* context;
+    ByteSink sink;
+    TokenOutput out;
+    std::size_t gathered = 0;  // bytes in the block half
+    std::uint64_t input_size = 0;
+    bool large_pages_asked = false;
+    bool finished = false;
+    bool failed = false;
+};
+
+void qmsh_compress_options_init(qmsh_compress_options* options) {
+    if (options == nullptr) return;
+    *options = qmsh_compress_options{};
+    options->struct_size = sizeof *options;
+}
+
+size_t qmsh_compress_bound(size_t input_size) {
+    // Literal runs cost one header per 64 bytes, and each block end may cut one more run; every
+    // match costs less than the bytes it stands for, and saves at least the header of the run it
+    // interrupts.
+    const size_t overhead = input_size / 64 + input_size / kBlockSize + 16;
+    if (input_size > SIZE_MAX - overhead) return 0;
+    return input_size + overhead;
+}
+
+qmsh_status qmsh_compressor_create(const qmsh_compress_options* options, qmsh_write_function write,
+                                   void* context, qmsh_compressor** compressor) {
+    if (compressor == nullptr || write == nullptr) return QMSH_ERROR_NULL_POINTER;
+    *compressor = nullptr;
+    qmsh_compress_options chosen;
+    qmsh_compress_options_init(&chosen);
+    if (options != nullptr) {
+        if (options->struct_size < sizeof chosen) return QMSH_ERROR_BAD_ARGUMENT;
+        chosen = *options;
+    }
+    auto block = zeroed<std::uint8_t>(kBlockBufferSize);
+    auto table = zeroed<std::uint32_t>(kTableAllocationSlots);
+    auto sink = zeroed<std::uint8_t>(kSinkSize);
+    if (!block || !table || !sink) return QMSH_ERROR_OUT_OF_MEMORY;
+    *compressor = new (std::nothrow)
+        qmsh_compressor(std::move(block), std::move(table), std::move(sink), chosen, write, context);
+    return *compressor == nullptr ? QMSH_ERROR_OUT_OF_MEMORY : QMSH_OK;
+}
+
+qmsh_status qmsh_compressor_write(qmsh_compressor* compressor, const void* input, size_t size) {
+    if (compressor == nullptr || (input == nullptr && size != 0)) return QMSH_ERROR_NULL_POINTER;
+    if (compressor->finished || compressor->failed) return QMSH_ERROR_BAD_STATE;
+    const auto* bytes = static_cast<const std::uint8_t*>(input);
+    while (size != 0) {
+        const std::size_t piece = std::min(size, static_cast<std::size_t>(kBlockSize) - compressor->gathered);
+        std::memcpy(compressor->block.get() + kBlockStart + compressor->gathered, bytes, piece);
+        compressor->gathered += piece;
+        compressor->input_size += piece;
+        bytes += piece;
+        size -= piece;
+        if (compressor->gathered == static_cast<std::size_t>(kBlockSize) && !compressor->compress_gathered()) {
+            compressor->failed = true;
+            return QMSH_ERROR_WRITE_FAILED;
+        }
+    }
+    return QMSH_OK;
+}
+
+qmsh_status qmsh_compressor_finish(qmsh_compressor* compressor) {
+    if (compressor == nullptr) return QMSH_ERROR_NULL_POINTER;
+    if (compressor->finished || compressor->failed) return QMSH_ERROR_BAD_STATE;
+    compressor->finished = true;
+    if (compressor->gathered != 0 && !compressor->compress_gathered()) {
+        compressor->failed = true;
+        return QMSH_ERROR_WRITE_FAILED;
+    }
+    return QMSH_OK;
+}
+
+qmsh_status qmsh_compressor_counters(const qmsh_compressor* compressor, qmsh_compress_counters* counters) {
+    if (compressor == nullptr || counters == nullptr) return QMSH_ERROR_NULL_POINTER;
+    counters->input_size = compressor->input_size;
+    counters->output_size = compressor->sink.total;
+    counters->distance1 = compressor->out.counters.Distance1;
+    counters->distance2 = compressor->out.counters.Distance2;
+    counters->distance3 = compressor->out.counters.Distance3;
+    counters->cut_offs = compressor->finder.CutOffs;
+    counters->hash_breaks[0] = compressor->finder.HashBreaks[0];
+    counters->hash_breaks[1] = compressor->finder.HashBreaks[1];
+    return QMSH_OK;
+}
+
+void qmsh_compressor_free(qmsh_compressor* compressor) { delete compressor; }
+
+namespace {
+
+// The one-shot compressor's output: the caller's buffer, refused once it would overflow.
+struct BufferOutput {
+    std::uint8_t* at;
+    std::size_t left;
+    bool overflowed = false;
+};
+
+int write_to_buffer(void* context, const void* bytes, size_t size) {
+    auto* buffer = static_cast<BufferOutput*>(context);
+    if (size > buffer->left) {
+        buffer->overflowed = true;
+        return 1;
+    }
+    std::memcpy(buffer->at, bytes, size);
+    buffer->at += size;
+    buffer->left -= size;
+    return 0;
+}
+
+}  // namespace
+
+qmsh_status qmsh_compress(const void* input, size_t input_size, void* output, size_t output_capacity,
+                          size_t* output_size, const qmsh_compress_options* options) {
+    if ((input == nullptr && input_size != 0) || (output == nullptr && output_capacity != 0) ||
+        output_size == nullptr)
+        return QMSH_ERROR_NULL_POINTER;
+    *output_size = 0;
+    BufferOutput buffer{static_cast<std::uint8_t*>(output), output_capacity};
+    qmsh_compressor* compressor = nullptr;
+    qmsh_status status = qmsh_compressor_create(options, write_to_buffer, &buffer, &compressor);
+    if (status == QMSH_OK) status = qmsh_compressor_write(compressor, input, input_size);
+    if (status == QMSH_OK) status = qmsh_compressor_finish(compressor);
+    qmsh_compressor_free(compressor);
+    if (buffer.overflowed) return QMSH_ERROR_OUTPUT_TOO_SMALL;
+    if (status == QMSH_OK) *output_size = output_capacity - buffer.left;
+    return status;
+}
