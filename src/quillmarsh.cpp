@@ -42,7 +42,7 @@ RunOutcome carry_out(const Run& run) {
     if (run.mode == 'D') return decode_in_memory(run.input, run.output, run.output_name);
     // Block buffer: the window and block halves when compressing, the history ring when decoding.
     const bool compressing = run.mode == 'c' || run.mode == 'C';
-    auto* block = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingSize, compressing ? 2 : 1));
+    auto* block = static_cast<std::uint8_t*>(std::calloc(compressing ? 2 * std::size_t{qmsh::kRingSize} : kStreamBufferSize, 1));
     // The match table is asked for even when the block buffer could not be had.
     auto* table = compressing ? static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4)) : nullptr;
     if (block == nullptr || (compressing && table == nullptr)) {
