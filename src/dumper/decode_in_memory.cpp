@@ -74,6 +74,8 @@ RunOutcome decode_in_memory(std::FILE* input, std::FILE* output, const char* lab
         std::exit(kExitNoTextMemory);
     }
     std::puts("OK");
+    // Fewer, larger page faults as the text and the benchmark's copy fill the buffer.
+    platform::prefer_large_pages(buffer, kTextBufferSize);
     const std::clock_t start = std::clock();
 
     // A copy from before the start of the text reads zeros, so the text serves as its own history.
