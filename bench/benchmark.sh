@@ -2,15 +2,20 @@
 # Times Quillmarsh against the usual compressors on one text, with hyperfine, in one run so that
 # the ratios hold on a noisy machine. Prints sizes, median wall times and their ratios to gzip.
 #
-#   bench/benchmark.sh [TEXT] [RUNS]
+#   bench/benchmark.sh [TEXT] [RUNS] [MORE_INPUTS...]
 #
 # Without TEXT it builds the usual large English text: every *.rst file of the kernel
-# documentation from Debian's linux-source package, concatenated (about 24 MB).
+# documentation from Debian's linux-source package, concatenated (about 24 MB). The decoding
+# tables at the end time mode d against `lz4 -d -f` (of the same input compressed by `lz4 -9`) on
+# the text and on each of MORE_INPUTS (say, the first 100,000,000 bytes of the linux-source tar),
+# and mode D searching "spinlock" against `lz4 -dc | tee | grep -n -F`. Every decoding run writes
+# a fresh output file, as a user's run does.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${BENCH_DIR:-$root/build/bench}
 runs=${2:-5}
+more_inputs=("${@:3}")
 mkdir -p "$work"
 
 need() { command -v "$1" >/dev/null || { echo "missing $1: apt-get install -y $2" >&2; exit 1; }; }
@@ -84,3 +89,34 @@ medians "$work/compress.json" "gzip"
 echo
 echo "Decompression:"
 medians "$work/decompress.json" "gzip"
+
+# Decoding against lz4, each command's time as a multiple of its peer's measured in the same run.
+# Mode d gets a fresh output file for each run (the preparation removes it; lz4 -d -f overwrites
+# its own), so its output is checked once before the timing.
+decode_rows() {
+    local input=$1 name=$2
+    "$program" c "$input" "$work/$name.QMSH" >/dev/null
+    lz4 -9 -q -f "$input" "$work/$name-9.lz4"
+    "$program" d "$work/$name.QMSH" "$work/out-$name.d" >/dev/null
+    cmp -s "$input" "$work/out-$name.d" || { echo "quillmarsh d of $name differs from the input" >&2; exit 1; }
+    hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/decode-$name.json" \
+        --prepare "rm -f $work/out-$name.d" \
+        -n "quillmarsh d ($name)" "$program d $work/$name.QMSH $work/out-$name.d" \
+        -n "lz4 -d -f ($name)" "lz4 -d -f -q $work/$name-9.lz4 $work/out-$name.lz4d" >/dev/null
+    medians "$work/decode-$name.json" "lz4"
+}
+echo
+echo "Decoding, text ($(stat -c %s "$text") bytes):"
+decode_rows "$text" text
+for input in "${more_inputs[@]}"; do
+    echo
+    echo "Decoding, $(basename "$input") ($(stat -c %s "$input") bytes):"
+    decode_rows "$input" "$(basename "$input" | tr -c 'A-Za-z0-9\n' _)"
+done
+echo
+echo "Mode D against a pipeline that decodes, writes and searches the text:"
+hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/dump.json" \
+    --prepare "rm -f $work/out-D.txt" \
+    -n "quillmarsh D (search 'spinlock')" "echo spinlock | $program D $work/text.QMSH $work/out-D.txt" \
+    -n "lz4 -dc | tee | grep -n -F spinlock" "lz4 -dc $work/text-9.lz4 | tee $work/out-tee.txt | grep -n -F spinlock" >/dev/null
+medians "$work/dump.json" "lz4"

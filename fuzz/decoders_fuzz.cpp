@@ -31,8 +31,9 @@ void decode_in_slices(qmsh::ReaderState& state, Window& window, const std::uint8
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Output is at most 64 bytes per input byte pair, far below one ring turn for fuzz inputs,
-    // so the ring is cleared by zeroing only what the run wrote.
-    static std::vector<std::uint8_t> ring(qmsh::kRingSize, 0);
+    // so the ring is cleared by zeroing only what the run wrote: its output and the wild copies'
+    // overrun behind it.
+    static std::vector<std::uint8_t> ring(qmsh::RingWindow::kBufferSize, 0);
     const GuardedInput input(data, size);
     const std::size_t slice = size == 0 ? 1 : 1 + data[0] % 97;
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool same = std::equal(streamed.begin(), streamed.end(), linear.data(), linear.data() + linear.size()) &&
                       ring_state.inside_token() == linear_state.inside_token();
     std::free(linear.data());
-    std::memset(ring.data(), 0, std::min<std::size_t>(streamed.size(), ring.size()));
+    std::memset(ring.data(), 0, std::min<std::size_t>(streamed.size() + qmsh::kWildOverrun, ring.size()));
     if (!same) std::abort();
     return 0;
 }

@@ -47,15 +47,15 @@ RunOutcome fail_out_of_memory() {
 }
 
 RunOutcome carry_out(Run& run) {
-    // Mode D keeps the whole text in a buffer of its own, which also serves the matches.
+    // Mode D keeps the whole text in a buffer of its own, which also serves the matches; mode d's
+    // decompressor keeps its own history.
     if (run.mode == 'D') return decode_in_memory(run.input, run.output, run.output.name);
-    // Block buffer: the window and block halves when compressing, the history ring when decoding.
-    const bool compressing = run.mode == 'c' || run.mode == 'C';
-    auto* block = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingSize, compressing ? 2 : 1));
+    if (run.mode == 'd') return decode_stream(run.input, run.output.stream, run.start);
+    // The block buffer, the window and block halves, and the match table.
+    auto* block = static_cast<std::uint8_t*>(std::calloc(2 * std::size_t{qmsh::kRingSize}, 1));
     // The match table is asked for even when the block buffer could not be had.
-    auto* table = compressing ? static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4)) : nullptr;
-    if (block == nullptr || (compressing && table == nullptr)) return fail_out_of_memory();
-    if (run.mode == 'd') return decode_stream(run.input, run.output.stream, block, run.start);
+    auto* table = static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4));
+    if (block == nullptr || table == nullptr) return fail_out_of_memory();
     match_finder finder = set_up_match_finder(table);
     return compress_blocks(run.input, run.output.stream, block, finder, run.mode == 'C', run.start);
 }

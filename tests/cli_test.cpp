@@ -221,6 +221,30 @@ TEST(CommandLineMemory, NoRoomForTheMatchTableIsOutOfMemory) {
         EXPECT_FALSE(fs::exists(dir / "out"));
     }
 }
+
+// Mode d's memory does not grow with its input: 40 MiB of output, more than two turns of its
+// history ring, decode in 128 MiB of address space.
+TEST(CommandLineMemory, ModeDecodeStreamsInLittleAddressSpace) {
+    const std::size_t piece = std::size_t{1} << 20;
+    Bytes stream;
+    Bytes expected;
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < piece; ++i) {
+        if (i % 64 == 0) stream.push_back(63);
+        seed = seed * 1103515245u + 12345u;
+        stream.push_back(static_cast<std::uint8_t>(seed >> 16));
+        expected.push_back(stream.back());
+    }
+    // Then 39 copies of that first MiB, each as matches of 64 bytes from 1 MiB back.
+    for (std::size_t i = 0; i < 39 * piece / 64; ++i) stream.insert(stream.end(), {0xFF, 0x0F, 0xFF, 0xFF});
+    for (int copy = 0; copy < 39; ++copy) expected.insert(expected.end(), expected.begin(), expected.begin() + piece);
+    TempDir dir;
+    write_file(dir / "in", stream);
+    const ProgramResult result =
+        run_program({"d", (dir / "in").string(), (dir / "out").string()}, "", "ulimit -v 131072");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(read_file(dir / "out") == expected);
+}
 #endif
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "codec/tokens.h"
@@ -87,6 +88,113 @@ TEST(ReadingRules, CopiesFromSixteenMebibytesBackAcrossTheRingWrap) {
     EXPECT_TRUE(ring_decode(stream, 1 << 20) == expected);
     EXPECT_TRUE(ring_decode(stream, 4093) == expected);
     EXPECT_TRUE(linear_decode(stream, 1 << 20) == expected);
+}
+
+// Appends the tokens of a match of any length to a stream, through the compressor's emitter.
+void append_match(Bytes& stream, std::int32_t length, std::int32_t distance) {
+    std::uint8_t sink_buffer[256];
+    ByteSink sink{sink_buffer, sizeof sink_buffer, 0, append_to_bytes, &stream};
+    TokenOutput out{sink, {}};
+    write_match(length, distance, out);
+    sink.flush();
+}
+
+// Appends literal runs of `count` random bytes.
+void append_literals(Bytes& stream, std::size_t count, std::mt19937& random) {
+    while (count != 0) {
+        const std::size_t run = std::min<std::size_t>(count, 64);
+        stream.push_back(static_cast<std::uint8_t>(run - 1));
+        for (std::size_t i = 0; i < run; ++i) stream.push_back(static_cast<std::uint8_t>(random()));
+        count -= run;
+    }
+}
+
+// The fast copies handle a source closer than their move width by widening the pattern: every
+// distance from 1 to 40, each with every length from 1 to 64 in every form that carries it.
+TEST(ReadingRules, OverlappingMatchesAtEveryShortDistanceAndLength) {
+    std::mt19937 random(40);
+    Bytes stream;
+    append_literals(stream, 40, random);
+    for (std::int32_t distance = 1; distance <= 40; ++distance) {
+        for (std::int32_t length = 1; length <= 64; ++length) {
+            append_match(stream, length, distance);
+            // The same match in the two-byte-distance form, which also carries short lengths.
+            stream.push_back(static_cast<std::uint8_t>(0x80 | (length - 1)));
+            stream.push_back(0);
+            stream.push_back(static_cast<std::uint8_t>(distance - 1));
+            append_literals(stream, 1 + random() % 3, random);
+        }
+    }
+    const Bytes expected = reference_decode(stream);
+    for (std::size_t slice : {std::size_t{1} << 20, std::size_t{7}, std::size_t{100}}) {
+        EXPECT_TRUE(ring_decode(stream, slice) == expected) << "slice " << slice;
+        EXPECT_TRUE(linear_decode(stream, slice) == expected) << "slice " << slice;
+    }
+    // Linear buffers that fill, and grow, at every place near the fast path's limit.
+    for (std::uint64_t capacity = 60; capacity <= 200; ++capacity)
+        ASSERT_TRUE(linear_decode(stream, stream.size(), capacity) == expected) << "capacity " << capacity;
+}
+
+// Random tokens of every form: literal runs, matches close enough to overlap, matches from
+// anywhere in the history and from before the start of the output.
+void append_random_tokens(Bytes& stream, int count, std::mt19937& random) {
+    for (int i = 0; i < count; ++i) {
+        const auto length = static_cast<std::int32_t>(1 + random() % 64);
+        switch (random() % 4) {
+        case 0: append_literals(stream, static_cast<std::size_t>(length), random); break;
+        case 1: append_match(stream, length, static_cast<std::int32_t>(1 + random() % 40)); break;
+        case 2: append_match(stream, length, static_cast<std::int32_t>(1 + random() % 70000)); break;
+        default: append_match(stream, length, static_cast<std::int32_t>(qmsh::kRingSize - random() % 200)); break;
+        }
+    }
+}
+
+// The streaming window's ring is longer than the 16 MiB window, wraps through a slack area
+// behind its end, and drains every 1 MiB: tokens written across each of those places, at many
+// offsets from them, decode as the plain reader does.
+TEST(ReadingRules, TokensAcrossTheRingEndTheSlackAndTheDrainPoints) {
+    std::mt19937 random(2024);
+    const std::size_t ring_end = qmsh::RingWindow::kLength;
+    for (std::size_t before : {0, 1, 2, 15, 16, 17, 31, 33, 63, 64, 65, 130}) {
+        Bytes stream;
+        append_literals(stream, ring_end - before - 2000, random);
+        // Ends well past the ring's end, crossing it and the drain points near it in every form.
+        append_random_tokens(stream, 400, random);
+        const Bytes expected = reference_decode(stream);
+        ASSERT_GT(expected.size(), ring_end + 2 * qmsh::kWildOverrun);
+        SCOPED_TRACE(before);
+        ASSERT_TRUE(ring_decode(stream, 1 << 20) == expected);
+        ASSERT_TRUE(ring_decode(stream, 4097) == expected);
+    }
+}
+
+// More than two turns of the ring in mixed tokens, so the wrap meets tokens of every kind.
+TEST(ReadingRules, RandomTokensOverTwoRingTurns) {
+    std::mt19937 random(77);
+    Bytes stream;
+    append_literals(stream, 300000, random);
+    while (reference_decode(stream).size() < 2 * std::size_t{qmsh::RingWindow::kLength} + 100000)
+        append_random_tokens(stream, 200000, random);
+    const Bytes expected = reference_decode(stream);
+    EXPECT_TRUE(ring_decode(stream, 1 << 20) == expected);
+    EXPECT_TRUE(ring_decode(stream, 65537) == expected);
+    EXPECT_TRUE(linear_decode(stream, 1 << 20) == expected);
+}
+
+// A stream cut after every byte of its last tokens decodes to the output of its whole tokens.
+TEST(ReadingRules, TruncatedStreamsAgreeWithTheReference) {
+    std::mt19937 random(5);
+    Bytes whole;
+    append_literals(whole, 3000, random);
+    append_random_tokens(whole, 300, random);
+    for (std::size_t cut = whole.size() > 400 ? whole.size() - 400 : 0; cut <= whole.size(); ++cut) {
+        const Bytes stream(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        bool reference_cut = false, ring_cut = false;
+        const Bytes expected = reference_decode(stream, &reference_cut);
+        ASSERT_TRUE(ring_decode(stream, 1 << 20, &ring_cut) == expected) << "cut " << cut;
+        ASSERT_EQ(ring_cut, reference_cut);
+        ASSERT_TRUE(linear_decode(stream, 1000) == expected) << "cut " << cut;
+    }
 }
 
 TEST(ReadingRules, MatchBeforeTheStartReadsZerosThenItsOwnOutput) {

@@ -57,7 +57,7 @@ inline Bytes reference_decode(const Bytes& stream, bool* ends_inside_token = nul
 
 // The streaming decoder's path: the core over slices of `slice` bytes into the history ring.
 inline Bytes ring_decode(const Bytes& stream, std::size_t slice, bool* ends_inside_token = nullptr) {
-    std::vector<std::uint8_t> ring(qmsh::kRingSize, 0);
+    std::vector<std::uint8_t> ring(qmsh::RingWindow::kBufferSize, 0);
     Bytes out;
     qmsh::RingWindow window(ring.data(), append_to_bytes, &out);
     qmsh::ReaderState state;

@@ -14,7 +14,7 @@ void print_throughput(std::uint64_t decoded, std::uint64_t consumed, std::clock_
                 bytes_per_second(consumed, start, t1) >> kMiBShift);
 }
 
-void warn_if_cut_short(const qmsh::ReaderState& state) {
-    if (state.inside_token())
+void warn_if_cut_short(bool ends_inside_token) {
+    if (ends_inside_token)
         std::fputs("Quillmarsh: warning: the compressed input ends inside a token\n", stderr);
 }

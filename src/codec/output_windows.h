@@ -8,79 +8,87 @@
 
 #include "codec/byte_sink.h"
 #include "codec/tokens.h"
+#include "codec/wild_copy.h"
 
 namespace qmsh {
 
-// Copies a match inside one contiguous buffer, source `distance` bytes before dst. When the
-// source overlaps the destination the copy repeats the last `distance` bytes, exactly as a
-// byte-at-a-time forward copy does.
-inline void copy_match(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
+// A match copy byte by byte, forward, inside one contiguous buffer: the careful path's copy.
+// When the source overlaps the destination it repeats the last `distance` bytes.
+inline void copy_match_bytes(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
     const std::uint8_t* src = dst - distance;
-    if (distance >= length) {
-        std::memcpy(dst, src, length);
-    } else if (distance == 1) {
-        std::memset(dst, *src, length);
-    } else if (distance >= 8) {
-        // Each 8-byte word reads only bytes written before it.
-        std::uint32_t i = 0;
-        for (; i + 8 <= length; i += 8) std::memcpy(dst + i, src + i, 8);
-        for (; i < length; ++i) dst[i] = src[i];
-    } else {
-        for (std::uint32_t i = 0; i < length; ++i) dst[i] = src[i];
-    }
+    for (std::uint32_t i = 0; i < length; ++i) dst[i] = src[i];
 }
 
-// The history ring of the streaming decoder: output position q lives at ring[q mod 2^24], and the
-// ring doubles as the output buffer. Every 1 MiB of new output is drained to the sink's drain
-// function, so no byte is overwritten before it has been handed on (a token adds at most 64).
+// The history ring of the streaming decoder, which doubles as its output buffer.
+//
+// The ring is longer than the 16 MiB window by the room that the writes ahead of the cursor and
+// the output not yet drained take, so neither ever reaches a byte that a match may still copy.
+// A slack area behind the ring's end takes the wild copies of the tokens that start near it;
+// the bytes that belong to the ring's start are then moved there, and the cursor wraps. A match
+// whose source runs over the ring's end goes through the careful path. Every 1 MiB of new output
+// is drained to the sink's drain function.
 class RingWindow {
 public:
+    static constexpr std::uint32_t kSlack = 4096;
+    static constexpr std::uint32_t kLength = kRingSize + (2u << 20) - kSlack;
+    // Zero-filled bytes that the window needs: the ring and its slack, 18 MiB.
+    static constexpr std::size_t kBufferSize = std::size_t{kLength} + kSlack;
     static constexpr std::uint64_t kDrainThreshold = 1u << 20;
 
-    RingWindow(std::uint8_t* ring, ByteSink::Drain drain, void* context)
-        : ring_(ring), drain_(drain), context_(context) {}
+    RingWindow(std::uint8_t* buffer, ByteSink::Drain drain, void* context)
+        : ring_(buffer), drain_(drain), context_(context) {
+        settle();
+    }
 
     void literals(const std::uint8_t* bytes, std::uint32_t count) {
-        const std::uint32_t at = static_cast<std::uint32_t>(produced_) & kRingMask;
-        if (at + count <= kRingSize) {
-            std::memcpy(ring_ + at, bytes, count);
-        } else {
-            const std::uint32_t first = kRingSize - at;
-            std::memcpy(ring_ + at, bytes, first);
-            std::memcpy(ring_, bytes + first, count - first);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ring_[at_] = bytes[i];
+            at_ = next(at_);
         }
-        advance(count);
+        produced_ += count;
+        settle();
     }
 
     void match(std::uint32_t distance, std::uint32_t length) {
-        const std::uint32_t dst = static_cast<std::uint32_t>(produced_) & kRingMask;
-        const std::uint32_t src = (dst - distance) & kRingMask;
-        if (dst + length <= kRingSize && src + length <= kRingSize) {
-            if (src < dst) {
-                copy_match(ring_ + dst, distance, length);
-            } else {
-                // The source lies ahead of dst in memory (one ring turn back): the bytes read are
-                // old ones until the copy reaches them, as with a forward move.
-                std::memmove(ring_ + dst, ring_ + src, length);
-            }
-        } else {
-            for (std::uint32_t i = 0; i < length; ++i)
-                ring_[(dst + i) & kRingMask] = ring_[(src + i) & kRingMask];
+        std::uint32_t from = back(at_, distance);
+        for (std::uint32_t i = 0; i < length; ++i) {
+            ring_[at_] = ring_[from];
+            at_ = next(at_);
+            from = next(from);
         }
-        advance(length);
+        produced_ += length;
+        settle();
     }
 
-    void prefetch(std::uint64_t ahead, std::uint32_t distance) const {
-        __builtin_prefetch(ring_ + ((produced_ + ahead - distance) & kRingMask));
+    std::uint8_t* cursor() const { return ring_ + at_; }
+    std::uint8_t* fast_end() const { return fast_end_; }
+
+    const std::uint8_t* fast_source(const std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
+        const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
+        return from + length <= kLength ? ring_ + from : nullptr;
+    }
+
+    void commit(std::uint8_t* at) {
+        const auto end = static_cast<std::uint32_t>(at - ring_);
+        produced_ += end - at_;
+        at_ = end;
+        settle();
+    }
+
+    void prefetch(const std::uint8_t* at, std::uint32_t distance) const {
+        const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
+        if (from < kBufferSize) __builtin_prefetch(ring_ + from);
     }
 
     // Hands every byte not yet drained to the drain function. Returns false once a drain failed.
     bool drain() {
-        while (drained_ < produced_ && !failed_) {
-            const std::uint32_t at = static_cast<std::uint32_t>(drained_) & kRingMask;
-            const std::uint64_t count = std::min<std::uint64_t>(produced_ - drained_, kRingSize - at);
-            failed_ = !drain_(context_, ring_ + at, static_cast<std::size_t>(count));
-            drained_ += count;
+        std::uint64_t pending = produced_ - drained_;
+        std::uint32_t from = back(at_, static_cast<std::uint32_t>(pending));
+        while (pending != 0 && !failed_) {
+            const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(pending, kLength - from));
+            failed_ = !drain_(context_, ring_ + from, count);
+            pending -= count;
+            from = next_by(from, count);
         }
         drained_ = produced_;
         return !failed_;
@@ -90,14 +98,32 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    void advance(std::uint32_t count) {
-        produced_ += count;
+    static std::uint32_t next(std::uint32_t at) { return at + 1 == kLength ? 0 : at + 1; }
+    static std::uint32_t next_by(std::uint32_t at, std::uint32_t count) {
+        return at + count >= kLength ? at + count - kLength : at + count;
+    }
+    // The ring index `distance` bytes before index `at`; distance <= kLength.
+    static std::uint32_t back(std::uint32_t at, std::uint32_t distance) {
+        return at >= distance ? at - distance : at + kLength - distance;
+    }
+
+    // Wraps a cursor that wild copies took into the slack, drains a full piece, and sets the
+    // fast path's limit at the ring's end or the next drain, whichever comes first.
+    void settle() {
+        if (at_ >= kLength) {
+            std::memcpy(ring_, ring_ + kLength, at_ - kLength);
+            at_ -= kLength;
+        }
         if (produced_ - drained_ >= kDrainThreshold) drain();
+        const std::uint64_t to_drain = drained_ + kDrainThreshold - produced_;
+        fast_end_ = ring_ + std::min<std::uint64_t>(kLength, at_ + to_drain);
     }
 
     std::uint8_t* ring_;
     ByteSink::Drain drain_;
     void* context_;
+    std::uint8_t* fast_end_ = nullptr;
+    std::uint32_t at_ = 0;  // ring index of the next decoded byte
     std::uint64_t produced_ = 0;
     std::uint64_t drained_ = 0;
     bool failed_ = false;
@@ -119,7 +145,7 @@ public:
         if (!room_for(length)) return;
         std::uint8_t* dst = buffer_ + size_;
         if (distance <= size_) {
-            copy_match(dst, distance, length);
+            copy_match_bytes(dst, distance, length);
         } else {
             for (std::uint32_t i = 0; i < length; ++i) {
                 const std::int64_t from = static_cast<std::int64_t>(size_ + i) - distance;
@@ -129,9 +155,18 @@ public:
         size_ += length;
     }
 
-    void prefetch(std::uint64_t ahead, std::uint32_t distance) const {
-        const std::uint64_t at = size_ + ahead;
-        if (at >= distance && at - distance < capacity_) __builtin_prefetch(buffer_ + (at - distance));
+    std::uint8_t* cursor() const { return buffer_ + size_; }
+    std::uint8_t* fast_end() const { return buffer_ + (capacity_ > kWildOverrun ? capacity_ - kWildOverrun : 0); }
+
+    const std::uint8_t* fast_source(const std::uint8_t* at, std::uint32_t distance, std::uint32_t) const {
+        return distance <= static_cast<std::uint64_t>(at - buffer_) ? at - distance : nullptr;
+    }
+
+    void commit(std::uint8_t* at) { size_ = static_cast<std::uint64_t>(at - buffer_); }
+
+    void prefetch(const std::uint8_t* at, std::uint32_t distance) const {
+        const auto offset = static_cast<std::uint64_t>(at - buffer_);
+        if (offset >= distance && offset - distance < capacity_) __builtin_prefetch(at - distance);
     }
 
     // Makes the buffer hold at least `capacity` bytes; false when the memory cannot be had.

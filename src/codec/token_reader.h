@@ -5,16 +5,28 @@
 // linear text buffer). The state carries a token that a slice boundary cut into the next slice,
 // so any split of the input into slices decodes to the same bytes as the whole input at once.
 //
-// A Window provides:
+// A Window provides a careful path, one checked call per token:
 //   void literals(const std::uint8_t* bytes, std::uint32_t count);  // count 1..64
 //   void match(std::uint32_t distance, std::uint32_t length);       // distance 1..2^24, length 1..64
-//   void prefetch(std::uint64_t ahead, std::uint32_t distance);     // a match `ahead` bytes on
+// and a fast path, over which the reader writes whole tokens straight at the window's cursor:
+//   std::uint8_t* cursor();      // where the next decoded byte goes
+//   std::uint8_t* fast_end();    // a token may start below this; kWildOverrun bytes from any
+//                                // such start are writable
+//   const std::uint8_t* fast_source(const std::uint8_t* at, std::uint32_t distance,
+//                                   std::uint32_t length);
+//                                // a match's contiguous source, with kWildOverrun readable
+//                                // bytes, or null when only the careful path can serve it
+//   void commit(std::uint8_t* at);  // the decoded bytes end at `at`, below fast_end() + 64
+//   void prefetch(const std::uint8_t* at, std::uint32_t distance);
+//                                // a match that will write at `at` reads `distance` back
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/tokens.h"
+#include "codec/wild_copy.h"
 
 namespace qmsh {
 
@@ -84,6 +96,103 @@ const std::uint8_t* continue_token(ReaderState& state, Window& window, const std
     return in;
 }
 
+// What a header byte says about its token, for the fast loop: the output length, the token's
+// size in input bytes, and where its distance lies in the big-endian word of the token's first
+// four bytes (a shift and a width). A literal run's width is 0, so its "distance" is 1.
+struct TokenShape {
+    std::uint8_t length;
+    std::uint8_t size;
+    std::uint8_t distance_shift;
+    std::uint8_t distance_bits;
+};
+
+constexpr TokenShape token_shape(std::uint8_t h) {
+    if (h < kShortMatchForm) return {static_cast<std::uint8_t>(h + 1), static_cast<std::uint8_t>(h + 2), 0, 0};
+    if (h < kMatch16Form) return {static_cast<std::uint8_t>((h >> 3) - 4), 2, 16, 11};
+    if (h < kMatch24Form) return {static_cast<std::uint8_t>((h & 0x3F) + 1), 3, 8, 16};
+    return {static_cast<std::uint8_t>((h & 0x3F) + 1), 4, 0, 24};
+}
+
+struct TokenShapes {
+    TokenShape of[256];
+    constexpr TokenShapes() : of() {
+        for (int h = 0; h < 256; ++h) of[h] = token_shape(static_cast<std::uint8_t>(h));
+    }
+};
+inline constexpr TokenShapes kTokenShapes;
+
+// The distance of the match token at `token` (1 for a literal run): four bytes are readable there.
+inline std::uint32_t token_distance(const std::uint8_t* token, const TokenShape& shape) {
+    std::uint32_t word;
+    std::memcpy(&word, token, sizeof word);
+    word = __builtin_bswap32(word);  // both targets are little-endian
+    const std::uint32_t mask = static_cast<std::uint32_t>((std::uint64_t{1} << shape.distance_bits) - 1);
+    return ((word >> shape.distance_shift) & mask) + 1;
+}
+
+// Decodes whole tokens at the window's cursor while both the input and the window have room for
+// the largest one, and commits them. Returns at the header of the first token not decoded.
+template <class Window>
+const std::uint8_t* read_fast(Window& window, const std::uint8_t* in, const std::uint8_t* end) {
+    std::uint8_t* out = window.cursor();
+    std::uint8_t* const out_end = window.fast_end();
+    const std::uint8_t* const in_last = end - kMaxTokenSize;  // a token at or below fits whole
+    // A second cursor parses the headers some tokens ahead and asks the window to prefetch their
+    // match sources: far matches in a 16 MiB history mostly miss the cache, and their addresses
+    // depend only on the token lengths, not on the bytes copied. (A literal run prefetches the
+    // byte before it, which is at hand anyway.)
+    const std::uint8_t* ahead = in;
+    std::uint64_t ahead_bytes = 0;  // output between the current token and the one at `ahead`
+    while (in <= in_last && out < out_end) {
+        while (ahead - in < kPrefetchSpan && ahead <= in_last) {
+            const TokenShape& shape = kTokenShapes.of[*ahead];
+            window.prefetch(out + ahead_bytes, token_distance(ahead, shape));
+            ahead += shape.size;
+            ahead_bytes += shape.length;
+        }
+        const std::uint8_t header = *in;
+        const TokenShape& shape = kTokenShapes.of[header];
+        const std::uint32_t length = shape.length;
+        if (header < kShortMatchForm) {
+            wild_copy_literals(out, in + 1, length);
+        } else {
+            const std::uint32_t distance = token_distance(in, shape);
+            const std::uint8_t* source = window.fast_source(out, distance, length);
+            if (source == nullptr) break;
+            if (distance >= 16 || source > out) {
+                wild_copy_apart(out, source, length);
+            } else {
+                wild_copy_overlapping(out, distance, length);
+            }
+        }
+        in += shape.size;
+        out += length;
+        ahead_bytes -= length;  // `ahead` never falls behind `in`: both walk the same tokens
+    }
+    window.commit(out);
+    return in;
+}
+
+// Decodes the one whole token at `in` through the window's careful path.
+template <class Window>
+const std::uint8_t* read_careful(Window& window, const std::uint8_t* in) {
+    const std::uint8_t header = *in++;
+    if (header < kShortMatchForm) {
+        window.literals(in, header + 1u);
+        return in + header + 1;
+    }
+    if (header < kMatch16Form) {
+        window.match((((header & 7u) << 8) | in[0]) + 1, (header >> 3) - 4u);
+        return in + 1;
+    }
+    if (header < kMatch24Form) {
+        window.match(((std::uint32_t{in[0]} << 8) | in[1]) + 1, (header & 0x3Fu) + 1);
+        return in + 2;
+    }
+    window.match(((std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2]) + 1, (header & 0x3Fu) + 1);
+    return in + 3;
+}
+
 }  // namespace detail
 
 template <class Window>
@@ -91,58 +200,12 @@ void read_tokens(ReaderState& state, Window& window, const std::uint8_t* in,
                  const std::uint8_t* end) {
     if (state.inside_token()) in = detail::continue_token(state, window, in, end);
 
-    // Fast loop: while a whole token of the largest size fits, no token can be cut short.
-    // A second cursor parses the headers some tokens ahead and asks the window to prefetch their
-    // match sources: far matches in a 16 MiB history mostly miss the cache, and their addresses
-    // depend only on the token lengths, not on the bytes copied.
-    const std::uint8_t* ahead = in;
-    std::uint64_t ahead_bytes = 0;  // output between the current token and the one at `ahead`
+    // While a whole token of the largest size fits, no token can be cut short: the fast path
+    // takes what it can, and a token it declines (a source the window cannot hand out whole, or a
+    // window without room) goes through the careful path.
     while (end - in >= kMaxTokenSize) {
-        while (ahead - in < kPrefetchSpan && end - ahead >= kMaxTokenSize) {
-            const std::uint8_t h = *ahead;
-            std::uint32_t length;
-            if (h < kShortMatchForm) {
-                length = h + 1u;
-                ahead += 1 + length;
-            } else {
-                std::uint32_t distance;
-                if (h < kMatch16Form) {
-                    length = (h >> 3) - 4u;
-                    distance = (((h & 7u) << 8) | ahead[1]) + 1;
-                    ahead += 2;
-                } else if (h < kMatch24Form) {
-                    length = (h & 0x3Fu) + 1;
-                    distance = ((std::uint32_t{ahead[1]} << 8) | ahead[2]) + 1;
-                    ahead += 3;
-                } else {
-                    length = (h & 0x3Fu) + 1;
-                    distance = ((std::uint32_t{ahead[1]} << 16) | (std::uint32_t{ahead[2]} << 8) | ahead[3]) + 1;
-                    ahead += 4;
-                }
-                window.prefetch(ahead_bytes, distance);
-            }
-            ahead_bytes += length;
-        }
-        const std::uint8_t header = *in++;
-        std::uint32_t length;
-        if (header < kShortMatchForm) {
-            length = header + 1u;
-            window.literals(in, length);
-            in += length;
-        } else if (header < kMatch16Form) {
-            length = (header >> 3) - 4u;
-            window.match((((header & 7u) << 8) | in[0]) + 1, length);
-            in += 1;
-        } else if (header < kMatch24Form) {
-            length = (header & 0x3Fu) + 1;
-            window.match(((std::uint32_t{in[0]} << 8) | in[1]) + 1, length);
-            in += 2;
-        } else {
-            length = (header & 0x3Fu) + 1;
-            window.match(((std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2]) + 1, length);
-            in += 3;
-        }
-        ahead_bytes -= length;  // `ahead` never falls behind `in`: both walk the same tokens
+        in = detail::read_fast(window, in, end);
+        if (end - in >= kMaxTokenSize) in = detail::read_careful(window, in);
     }
     // The last bytes of the slice, where a token may continue into the next one.
     while (in < end) {

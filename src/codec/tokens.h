@@ -33,9 +33,8 @@ inline constexpr int kMatch16MaxDistance = 65536;
 inline constexpr std::int32_t kMaxDistance = 1 << 24;  // what a reader accepts
 // A token is at most a header and 64 literal bytes.
 inline constexpr int kMaxTokenSize = 1 + kMaxLiteralRun;
-// Output positions live in the history ring at their low 24 bits.
+// The history that a match may reach: the farthest distance, 16 MiB.
 inline constexpr std::uint32_t kRingSize = 1u << 24;
-inline constexpr std::uint32_t kRingMask = kRingSize - 1;
 
 }  // namespace qmsh
 

@@ -12,6 +12,7 @@
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
 #include "numfmt.h"
+#include "platform/platform.h"
 #include "rates.h"
 #include "streams.h"
 
@@ -75,6 +76,8 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
         return RunOutcome::NoTextMemory;
     }
     std::puts("OK");
+    // Fewer, larger page faults as the text and the benchmark's copy fill the buffer.
+    platform::prefer_large_pages(buffer, kTextBufferSize);
     const std::clock_t start = std::clock();
 
     // A copy from before the start of the text reads zeros, so the text serves as its own history.
@@ -87,7 +90,7 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     // The benchmark's copy goes right behind the text, and the search's terminator behind that.
     if (!text.ensure_capacity(2 * size + 1)) return refuse_text("", size);
 
-    warn_if_cut_short(state);
+    warn_if_cut_short(state.inside_token());
     print_throughput(size, consumed, start);
     print_text_report(text.data(), size, consumed);
     run_copy_benchmark(text.data(), size, start);

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint8_t kLineFeed = 10;
@@ -36,6 +40,29 @@ std::uint64_t sum_of_lanes(std::uint64_t lanes) {
     return (pairs * 0x0001000100010001u) >> 48;
 }
 
+// One bit per byte of the 64 bytes at `block`, set where the byte is a line feed. SSE2 is part of
+// every x86-64 processor; elsewhere the word trick serves.
+std::uint64_t line_feeds_of_block(const std::uint8_t* block) {
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+        mask |= std::uint64_t{bits} << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 8; ++i) {
+        // Gathers bit 7 of each byte of the word's marks into eight adjacent bits.
+        const std::uint64_t marks = line_feed_mask(load_word(block + 8 * i)) >> 7;
+        mask |= ((marks * 0x0102040810204080u) >> 56) << (8 * i);
+    }
+    return mask;
+#endif
+}
+
 }  // namespace
 
 LineStatistics line_statistics(const std::uint8_t* text, std::size_t length) {
@@ -47,6 +74,10 @@ LineStatistics line_statistics(const std::uint8_t* text, std::size_t length) {
         line_start = line_feed + 1;
     };
     std::size_t at = 0;
+    for (; at + 64 <= length; at += 64) {
+        for (std::uint64_t mask = line_feeds_of_block(text + at); mask != 0; mask &= mask - 1)
+            end_line_at(at + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
     for (; at + 8 <= length; at += 8) {
         for (std::uint64_t mask = line_feed_mask(load_word(text + at)); mask != 0; mask &= mask - 1)
             end_line_at(at + first_marked_byte(mask));

@@ -1,7 +1,7 @@
 // Line statistics of a decoded text, by line feeds alone.
 //
 // A line is the bytes before a line feed (10); carriage returns and zero bytes are ordinary
-// bytes of it, and the bytes after the last line feed are no line at all. The scans read eight
+// bytes of it, and the bytes after the last line feed are no line at all. The scans read 64 or eight
 // bytes at a time and find the line feeds of a word with exact bit tricks, so a text is read at
 // memory speed whatever the length of its lines.
 #pragma once

@@ -1,0 +1,38 @@
+#include "platform/output_space.h"
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#elif defined(_WIN32)
+#include <io.h>
+#endif
+
+namespace platform {
+
+#if defined(__linux__)
+
+bool reserve_file_space(std::FILE* file, std::uint64_t offset, std::uint64_t length) {
+    return fallocate(fileno(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0;
+}
+
+bool set_file_size(std::FILE* file, std::uint64_t size) {
+    return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}
+
+#else
+
+bool reserve_file_space(std::FILE*, std::uint64_t, std::uint64_t) { return false; }
+
+bool set_file_size(std::FILE* file, std::uint64_t size) {
+#if defined(_WIN32)
+    return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
+#else
+    (void)file;
+    (void)size;
+    return false;
+#endif
+}
+
+#endif
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// Room for an output file on its file system, reserved ahead of the writes that fill it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+// Asks the file system to reserve the blocks of `length` bytes from `offset` on, leaving the
+// file's size as it is. A hint only: it does nothing where the file system, the kind of file (a
+// pipe, a device) or the platform does not allow it, and false says so.
+bool reserve_file_space(std::FILE* file, std::uint64_t offset, std::uint64_t length);
+
+// Sets the size of the file to `size` bytes, giving back blocks reserved beyond it. The stream
+// must have been flushed. False when it could not be done.
+bool set_file_size(std::FILE* file, std::uint64_t size);
+
+}  // namespace platform
