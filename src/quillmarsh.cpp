@@ -12,9 +12,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "codec/decode_stream.h"
+#include "modes/decode_stream.h"
 #include "codec/tokens.h"
-#include "compress/compress_blocks.h"
+#include "modes/compress_blocks.h"
 #include "compress/match_finder.h"
 #include "dumper/decode_in_memory.h"
 #include "output_file.h"

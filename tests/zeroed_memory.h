@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/platform.h"
+#include "platform/large_pages.h"
 
 class ZeroedMemory {
 public:

@@ -13,7 +13,7 @@
 #include "codec/tokens.h"
 #include "compress/compress_block.h"
 #include "compress/match_finder.h"
-#include "platform/platform.h"
+#include "platform/large_pages.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {

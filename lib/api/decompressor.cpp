@@ -6,7 +6,7 @@
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
 #include "codec/tokens.h"
-#include "platform/platform.h"
+#include "platform/large_pages.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {

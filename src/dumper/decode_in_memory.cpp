@@ -6,13 +6,13 @@
 #include <ctime>
 #include <vector>
 
-#include "codec/decode_report.h"
+#include "modes/decode_report.h"
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
 #include "numfmt.h"
-#include "platform/platform.h"
+#include "platform/large_pages.h"
 #include "rates.h"
 #include "streams.h"
 

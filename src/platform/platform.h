@@ -65,9 +65,4 @@ std::FILE* create_beside(const std::string& target, std::string& created);
 // Renames `from` over `target`, replacing it in one step. False with errno set on failure.
 bool replace_file(const std::string& from, const std::string& target);
 
-// Asks the system to back the untouched parts of this memory with large pages, where it can.
-// Contents are unchanged; pages not yet touched still read as zeros. A hint only: it may do
-// nothing.
-void prefer_large_pages(void* memory, std::size_t size);
-
 }  // namespace platform

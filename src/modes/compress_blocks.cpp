@@ -1,11 +1,11 @@
-#include "compress/compress_blocks.h"
+#include "modes/compress_blocks.h"
 
 #include <vector>
 
 #include "codec/tokens.h"
 #include "compress/compress_block.h"
-#include "compress/compress_report.h"
-#include "platform/platform.h"
+#include "modes/compress_report.h"
+#include "platform/large_pages.h"
 #include "rates.h"
 #include "streams.h"
 

@@ -1,4 +1,4 @@
-#include "compress/compress_report.h"
+#include "modes/compress_report.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "codec/decode_report.h"
+#include "modes/decode_report.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "codec/decode_stream.h"
+#include "modes/decode_stream.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "codec/decode_report.h"
+#include "modes/decode_report.h"
 #include "platform/output_space.h"
 #include "platform/platform.h"
 #include "quillmarsh/qmsh.h"

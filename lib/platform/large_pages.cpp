@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "platform/large_pages.h"
 
 #include <cstdint>
 

@@ -1,0 +1,13 @@
+// Large pages for the library's big buffers, where the system offers them.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Asks the system to back the untouched parts of this memory with large pages, where it can.
+// Contents are unchanged; pages not yet touched still read as zeros. A hint only: it may do
+// nothing.
+void prefer_large_pages(void* memory, std::size_t size);
+
+}  // namespace platform
