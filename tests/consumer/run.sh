@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, builds a C program against it four ways (CMake
+# package and pkg-config, shared and static), runs each, and compares what it writes with the
+# program's own compression of the same input.
+#
+#   run.sh BUILD_DIR QUILLMARSH_PROGRAM INPUT
+set -euo pipefail
+build=$1
+program=$2
+input=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+"$program" c "$input" "$work/expected.QMSH" >/dev/null
+
+check() {
+    local name=$1
+    shift
+    "$@" "$input" "$work/$name.QMSH" >/dev/null
+    cmp "$work/expected.QMSH" "$work/$name.QMSH"
+    echo "$name: same bytes as the program"
+}
+
+cmake -S "$here" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/cmake" >/dev/null
+libdir=$(dirname "$(find "$work/prefix" -name 'libquillmarsh.so.1' | head -n 1)")
+LD_LIBRARY_PATH=$libdir check cmake-shared "$work/cmake/consumer_shared"
+check cmake-static "$work/cmake/consumer_static"
+
+pc_dir=$(dirname "$(find "$work/prefix" -name quillmarsh.pc | head -n 1)")
+flags=(-std=c99 -Wall -Wextra -Wpedantic -Werror)
+cc "${flags[@]}" "$here/consumer.c" -o "$work/pc-shared" $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs quillmarsh)
+LD_LIBRARY_PATH=$libdir check pkg-config-shared "$work/pc-shared"
+
+# A prefix with the static library alone, so that the link cannot pick the shared one.
+cp -a "$work/prefix" "$work/static-prefix"
+rm -f "$work/static-prefix"/lib*/libquillmarsh.so* "$work/static-prefix"/lib/*/libquillmarsh.so*
+static_pc_dir=${pc_dir/$work\/prefix/$work\/static-prefix}
+cc "${flags[@]}" "$here/consumer.c" -o "$work/pc-static" \
+    $(PKG_CONFIG_PATH=$static_pc_dir pkg-config --static --cflags --libs quillmarsh)
+if ldd "$work/pc-static" | grep -q libquillmarsh; then
+    echo "pc-static links the shared library" >&2
+    exit 1
+fi
+check pkg-config-static "$work/pc-static"
