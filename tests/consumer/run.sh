@@ -45,3 +45,10 @@ if ldd "$work/pc-static" | grep -q libquillmarsh; then
     exit 1
 fi
 check pkg-config-static "$work/pc-static"
+
+# The example of README.md, as a reader would build it.
+sed -n '/<!-- library example/,/^```$/p' "$here/../../README.md" | sed '1,2d;$d' > "$work/readme_example.c"
+cc "${flags[@]}" "$work/readme_example.c" -o "$work/readme-example" \
+    $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs quillmarsh)
+LD_LIBRARY_PATH=$libdir "$work/readme-example" | grep -q ': QMSH_OK, the heron keeps the shallows'
+echo "README example: compiles and runs"
