@@ -29,6 +29,10 @@ libdir=$(dirname "$(find "$work/prefix" -name 'libquillmarsh.so.1' | head -n 1)"
 LD_LIBRARY_PATH=$libdir check cmake-shared "$work/cmake/consumer_shared"
 check cmake-static "$work/cmake/consumer_static"
 
+if ! command -v pkg-config >/dev/null; then
+    echo "no pkg-config: the pkg-config builds are left out"
+    exit 0
+fi
 pc_dir=$(dirname "$(find "$work/prefix" -name quillmarsh.pc | head -n 1)")
 flags=(-std=c99 -Wall -Wextra -Wpedantic -Werror)
 cc "${flags[@]}" "$here/consumer.c" -o "$work/pc-shared" $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs quillmarsh)
