@@ -3,17 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <io.h>
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/system_headers.h"
 
 namespace platform {
 namespace {
