@@ -243,6 +243,12 @@ TEST(ReplacementSucceeds, ASymbolicLinkStaysALinkAndItsTargetGetsTheData) {
     ASSERT_EQ(run_program({"d", (dir / "real" / "target").string(), (dir / "back").string()}).status, 0);
     EXPECT_TRUE(read_file(dir / "back") == sample_text());
     EXPECT_EQ(names_in(dir / "real"), std::vector<std::string>{"target"});
+
+    // A link to a file not yet there: the file is made where the link points.
+    fs::create_symlink("real/new", dir / "dangling");
+    ASSERT_EQ(run_program({"c", (dir / "in").string(), (dir / "dangling").string()}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"new", "target"}));
 }
 
 // Permission checks bind only an ordinary user: the superuser runs the program as nobody.

@@ -89,11 +89,20 @@ std::string file_behind_links(const char* path) {
 #ifdef _WIN32
     return path;
 #else
-    struct stat info;
-    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) == nullptr) return path;
-    return resolved;
+    // Followed link by link rather than resolved whole, so that a link to a file not yet there
+    // still names where that file is to be made.
+    constexpr int kMostLinks = 40;
+    std::string name = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat info;
+        if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
+        if (length < 0) return name;
+        target[length] = '\0';
+        name = target[0] == '/' ? std::string(target) : directory_of(name) + target;
+    }
+    return path;
 #endif
 }
 
