@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compressors.h"
@@ -215,6 +216,85 @@ TEST(ApiTruncation, RandomCutStreamsDecodeAsTheReferenceDecodes) {
         qmsh_decompress(stream.data(), stream.size(), out.data(), out.size(), &produced);
         EXPECT_TRUE(out == expected);
     }
+}
+
+// A stream of literal runs and far matches (distances up to the window's reach, some before the
+// start) that decodes to `size` bytes or a little more: it wraps the decompressor's history
+// several times.
+Bytes far_match_stream(std::size_t size, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    Bytes stream;
+    for (std::size_t produced = 0; produced < size;) {
+        if (random() % 4 == 0) {
+            stream.push_back(0x3F);  // 64 literal bytes
+            for (int i = 0; i < 64; ++i) stream.push_back(static_cast<std::uint8_t>(random()));
+            produced += 64;
+        } else {
+            const std::uint32_t length = 1 + random() % 64;
+            const std::uint32_t distance = static_cast<std::uint32_t>(random() % (1u << 24));  // stored minus one
+            stream.insert(stream.end(), {static_cast<std::uint8_t>(0xC0 | (length - 1)),
+                                         static_cast<std::uint8_t>(distance >> 16),
+                                         static_cast<std::uint8_t>(distance >> 8), static_cast<std::uint8_t>(distance)});
+            produced += length;
+        }
+    }
+    return stream;
+}
+
+// Keeps the pieces the decompressor handed over and checks, at every call and at the end, that
+// the last QMSH_DECOMPRESSOR_PIECES_KEPT of them are still as they were.
+struct KeptPieces {
+    struct Piece {
+        const std::uint8_t* at;
+        Bytes bytes;
+    };
+    std::vector<Piece> kept;
+    Bytes output;
+    int changed = 0;
+
+    void check() {
+        for (const Piece& piece : kept)
+            if (std::memcmp(piece.at, piece.bytes.data(), piece.bytes.size()) != 0) ++changed;
+    }
+};
+
+int keep_piece(void* context, const void* bytes, size_t size) {
+    auto& pieces = *static_cast<KeptPieces*>(context);
+    pieces.check();
+    const auto* from = static_cast<const std::uint8_t*>(bytes);
+    pieces.kept.push_back({from, Bytes(from, from + size)});
+    if (pieces.kept.size() > QMSH_DECOMPRESSOR_PIECES_KEPT) pieces.kept.erase(pieces.kept.begin());
+    pieces.output.insert(pieces.output.end(), from, from + size);
+    return 0;
+}
+
+TEST(ApiStreaming, PiecesStayUnchangedWhileKeptAndPrefaultingChangesNothing) {
+    const Bytes stream = far_match_stream(std::size_t{50} << 20, 12);
+    const Bytes expected = reference_decode(stream);
+    for (const bool prefault : {false, true}) {
+        KeptPieces pieces;
+        qmsh_decompressor* decompressor = nullptr;
+        ASSERT_EQ(qmsh_decompressor_create(keep_piece, &pieces, &decompressor), QMSH_OK);
+        // The history faulted in from another thread while decoding writes into it.
+        std::thread prefaulter([&] {
+            for (size_t at = 0; prefault;) {
+                const size_t next = qmsh_decompressor_prefault(decompressor, at);
+                if (next == 0) break;
+                EXPECT_GT(next, at);
+                at = next;
+            }
+        });
+        for (std::size_t at = 0; at < stream.size(); at += 777777)
+            ASSERT_EQ(qmsh_decompressor_write(decompressor, stream.data() + at, std::min<std::size_t>(777777, stream.size() - at)),
+                      QMSH_OK);
+        ASSERT_EQ(qmsh_decompressor_finish(decompressor), QMSH_OK);
+        prefaulter.join();
+        pieces.check();
+        EXPECT_EQ(pieces.changed, 0);
+        EXPECT_TRUE(pieces.output == expected);
+        qmsh_decompressor_free(decompressor);
+    }
+    EXPECT_EQ(qmsh_decompressor_prefault(nullptr, 0), 0u);
 }
 
 int refuse(void*, const void*, size_t) { return 1; }

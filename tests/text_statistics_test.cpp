@@ -74,6 +74,15 @@ TEST(LineStatistics, WordScansAgreeWithTheByteRule) {
         ASSERT_EQ(stats.lines, expected.lines) << "round " << round;
         ASSERT_EQ(stats.longest, expected.longest) << "round " << round;
         ASSERT_EQ(count_line_feeds(text, length), expected.lines) << "round " << round;
+        // Split into random parts, as the decoder hands them over.
+        LineCounter counter;
+        for (std::size_t from = 0; from < length;) {
+            const std::size_t to = std::min(length, from + 1 + random() % 300);
+            counter.add(text, from, to);
+            from = to;
+        }
+        ASSERT_EQ(counter.statistics().lines, expected.lines) << "round " << round;
+        ASSERT_EQ(counter.statistics().longest, expected.longest) << "round " << round;
     }
 }
 

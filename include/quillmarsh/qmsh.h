@@ -92,8 +92,9 @@ QMSH_API qmsh_status qmsh_compress(const void *input, size_t input_size, void *o
                                    size_t *output_size, const qmsh_compress_options *options);
 
 /* Where streaming output goes: called with each piece of the stream in order (pieces of up to
- * 1 MiB; the bytes are valid only during the call). Returns 0 on success; anything else fails
- * the stream with QMSH_ERROR_WRITE_FAILED. */
+ * 1 MiB and a token; a compressor's bytes are valid only during the call, a decompressor's
+ * longer, as told below). Returns 0 on success; anything else fails the stream with
+ * QMSH_ERROR_WRITE_FAILED. */
 typedef int (*qmsh_write_function)(void *context, const void *bytes, size_t size);
 
 /* Streaming compression: hand the input over in pieces of any size with qmsh_compressor_write,
@@ -124,7 +125,15 @@ QMSH_API qmsh_status qmsh_decompress(const void *input, size_t input_size, void 
 
 /* Streaming decompression: hand the stream over in pieces of any size, split anywhere (inside a
  * token too), then call qmsh_decompressor_finish once, which writes what is left and returns
- * QMSH_ERROR_TRUNCATED_INPUT when the stream ended inside a token. */
+ * QMSH_ERROR_TRUNCATED_INPUT when the stream ended inside a token.
+ *
+ * The decompressor's write function gets pieces of its history, which outlive the call: the
+ * bytes of a piece stay valid and unchanged until QMSH_DECOMPRESSOR_PIECES_KEPT more pieces have
+ * been handed over and the write call of the last of them has returned; the pieces not yet past
+ * that when finish returns stay so until the handle is freed. So a caller may write the pieces
+ * out on another thread while decoding goes on, as long as its write function, on the call for
+ * piece n, is done with piece n - QMSH_DECOMPRESSOR_PIECES_KEPT before it returns. */
+#define QMSH_DECOMPRESSOR_PIECES_KEPT 8
 typedef struct qmsh_decompressor qmsh_decompressor;
 
 QMSH_API qmsh_status qmsh_decompressor_create(qmsh_write_function write, void *context,
@@ -135,6 +144,13 @@ QMSH_API qmsh_status qmsh_decompressor_finish(qmsh_decompressor *decompressor);
 QMSH_API int qmsh_decompressor_inside_token(const qmsh_decompressor *decompressor);
 /* Bytes produced so far. */
 QMSH_API uint64_t qmsh_decompressor_output_size(const qmsh_decompressor *decompressor);
+/* Has the system back the next part of the decompressor's history memory (up to 2 MiB, from
+ * `offset` bytes into it) now, instead of at the first write into each page while decoding.
+ * Returns the offset to go on from, or 0 once the whole history is covered. It changes no byte,
+ * and unlike the other calls it may run on another thread while the handle is in use (but not
+ * after qmsh_decompressor_free has begun). A hint: where the system offers no such thing it does
+ * nothing and returns 0. */
+QMSH_API size_t qmsh_decompressor_prefault(const qmsh_decompressor *decompressor, size_t offset);
 QMSH_API void qmsh_decompressor_free(qmsh_decompressor *decompressor);
 
 #ifdef __cplusplus

@@ -18,16 +18,31 @@ constexpr std::size_t kRingAllocation = qmsh::RingWindow::kBufferSize + kRingAli
 
 std::uint8_t* aligned_ring(std::uint8_t* allocation) {
     const auto address = reinterpret_cast<std::uintptr_t>(allocation);
-    auto* ring = allocation + ((kRingAlignment - address % kRingAlignment) % kRingAlignment);
+    return allocation + ((kRingAlignment - address % kRingAlignment) % kRingAlignment);
+}
+
+std::uint8_t* advised_ring(std::uint8_t* allocation) {
+    std::uint8_t* ring = aligned_ring(allocation);
     platform::prefer_large_pages(ring, qmsh::RingWindow::kBufferSize);
     return ring;
 }
+
+// A byte of the ring is next written when the output, and the wild copies reaching past it, have
+// gone one ring length further. Until the piece after the kept ones has been handed over, the
+// output goes at most that many pieces (each up to the drain threshold and a token) and the next
+// one past a piece's start, which is well inside the ring.
+static_assert((QMSH_DECOMPRESSOR_PIECES_KEPT + 2) * (qmsh::RingWindow::kDrainThreshold + qmsh::kMaxTokenSize) +
+                  qmsh::kWildOverrun <
+              qmsh::RingWindow::kLength);
+
+// The step in which the history is faulted in ahead of the decoder: one large page.
+constexpr std::size_t kPrefaultStep = kRingAlignment;
 
 }  // namespace
 
 struct qmsh_decompressor {
     qmsh_decompressor(std::uint8_t* allocation, qmsh_write_function write, void* context)
-        : allocation(allocation), write(write), context(context), window(aligned_ring(allocation), drain, this) {}
+        : allocation(allocation), write(write), context(context), window(advised_ring(allocation), drain, this) {}
     ~qmsh_decompressor() { std::free(allocation); }
     qmsh_decompressor(const qmsh_decompressor&) = delete;
     qmsh_decompressor& operator=(const qmsh_decompressor&) = delete;
@@ -36,6 +51,8 @@ struct qmsh_decompressor {
         auto* decompressor = static_cast<qmsh_decompressor*>(self);
         return decompressor->write(decompressor->context, bytes, size) == 0;
     }
+
+    std::uint8_t* ring() const { return aligned_ring(allocation); }
 
     std::uint8_t* allocation;
     qmsh_write_function write;
@@ -79,6 +96,13 @@ int qmsh_decompressor_inside_token(const qmsh_decompressor* decompressor) {
 
 uint64_t qmsh_decompressor_output_size(const qmsh_decompressor* decompressor) {
     return decompressor == nullptr ? 0 : decompressor->window.produced();
+}
+
+size_t qmsh_decompressor_prefault(const qmsh_decompressor* decompressor, size_t offset) {
+    if (decompressor == nullptr || offset >= qmsh::RingWindow::kBufferSize) return 0;
+    const std::size_t size = std::min(kPrefaultStep, qmsh::RingWindow::kBufferSize - offset);
+    if (!platform::populate_pages(decompressor->ring() + offset, size)) return 0;
+    return offset + size < qmsh::RingWindow::kBufferSize ? offset + size : 0;
 }
 
 void qmsh_decompressor_free(qmsh_decompressor* decompressor) { delete decompressor; }

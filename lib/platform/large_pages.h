@@ -10,4 +10,9 @@ namespace platform {
 // nothing.
 void prefer_large_pages(void* memory, std::size_t size);
 
+// Has the system back the whole pages inside this memory now, writable, as a first write into
+// each would. No byte changes, so it may run while another thread writes the same memory. A hint
+// only: false when the system offers no such thing.
+bool populate_pages(void* memory, std::size_t size);
+
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "dumper/decode_in_memory.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "modes/decode_report.h"
+#include "modes/piece_writer.h"
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
 #include "dumper/dump_contexts.h"
@@ -28,9 +32,47 @@ RunOutcome refuse_text(const char* how_large, std::uint64_t size) {
     return RunOutcome::NoTextMemory;
 }
 
-// Decodes the input to its end, whatever its kind, in large chunks. False when a read failed.
+// Most output one input byte can give: a two-byte token of 64 bytes.
+constexpr std::uint64_t kMostOutputPerInputByte = 32;
+
+// The writer thread's idle work while the text is decoded: the text buffer faulted in ahead of
+// the decoder, up to twice the text decoded so far (the benchmark's copy goes right behind the
+// text, so no page below that is faulted in for nothing), so that the kernel's zeroing of fresh
+// pages happens beside the decoding and the copies instead of inside them.
+struct TextPrefault {
+    std::uint8_t* buffer;
+    std::atomic<std::uint64_t> wanted{0};  // bytes from the buffer's start that will be written
+    std::atomic<bool> final{false};        // `wanted` has its last value
+    std::uint64_t done = 0;
+
+    void want(std::uint64_t bytes, bool last) {
+        wanted.store(std::min(bytes, kTextBufferSize), std::memory_order_relaxed);
+        final.store(last, std::memory_order_release);
+    }
+};
+
+constexpr std::uint64_t kPrefaultStep = std::uint64_t{2} << 20;
+
+PieceWriter::Idle prefault_text(void* context) {
+    auto& prefault = *static_cast<TextPrefault*>(context);
+    const bool last = prefault.final.load(std::memory_order_acquire);
+    const std::uint64_t wanted = prefault.wanted.load(std::memory_order_relaxed);
+    if (prefault.done >= wanted) return last ? PieceWriter::Idle::Done : PieceWriter::Idle::Waiting;
+    const std::uint64_t size = std::min(kPrefaultStep, wanted - prefault.done);
+    if (!platform::populate_pages(prefault.buffer + prefault.done, static_cast<std::size_t>(size)))
+        return PieceWriter::Idle::Done;
+    prefault.done += size;
+    return PieceWriter::Idle::Stepped;
+}
+
+bool write_text(void* context, const std::uint8_t* bytes, std::size_t size) {
+    return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(context)) == size;
+}
+
+// Decodes the input to its end, whatever its kind, in large chunks, and counts its lines as each
+// chunk's text comes out. False when a read failed.
 bool decode_whole_input(std::FILE* input, qmsh::LinearWindow& text, qmsh::ReaderState& state,
-                        std::uint64_t& consumed) {
+                        std::uint64_t& consumed, LineCounter& lines, PieceWriter& helper, TextPrefault& prefault) {
     std::vector<std::uint8_t> chunk(kStreamChunk);
     for (;;) {
         bool read_failed = false;
@@ -38,13 +80,19 @@ bool decode_whole_input(std::FILE* input, qmsh::LinearWindow& text, qmsh::Reader
         if (read_failed) return false;
         if (got == 0) return true;
         consumed += got;
+        // The buffer may move when it grows: nothing may fault it in then.
+        if (text.size() + kMostOutputPerInputByte * got + qmsh::kMaxTokenSize > text.capacity())
+            helper.stop_idle_work();
+        const std::uint64_t counted = text.size();
         qmsh::read_tokens(state, text, chunk.data(), chunk.data() + got);
         if (text.out_of_memory()) return true;
+        lines.add(text.data(), static_cast<std::size_t>(counted), static_cast<std::size_t>(text.size()));
+        prefault.want(2 * text.size() + 1, false);
+        helper.wake();
     }
 }
 
-void print_text_report(const std::uint8_t* text, std::uint64_t size, std::uint64_t consumed) {
-    const LineStatistics stats = line_statistics(text, static_cast<std::size_t>(size));
+void print_text_report(const LineStatistics& stats, std::uint64_t size, std::uint64_t consumed) {
     std::printf("Number Of Lines: %" PRIu64 "\n", stats.lines);
     std::printf("Longest Line: %" PRIu64 "\n", stats.longest);
     const double ratio = consumed == 0 ? 0.0 : static_cast<double>(size) / static_cast<double>(consumed);
@@ -80,26 +128,47 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     platform::prefer_large_pages(buffer, kTextBufferSize);
     const std::clock_t start = std::clock();
 
+    // A regular file takes the text while the reports and the benchmark run: nobody sees it
+    // before the run ends. A console, a pipe or a device gets it only when the report says so.
+    const bool write_early =
+        output.kind == OutputFile::Kind::Replacement || output.kind == OutputFile::Kind::InPlace;
+    // Unbuffered, so that the writer thread has no stream buffer to allocate: the text goes to
+    // the system in one piece anyway.
+    if (write_early) std::setvbuf(output.stream, nullptr, _IONBF, 0);
+    TextPrefault prefault{buffer};
+    PieceWriter helper(write_text, output.stream, 1);
+    helper.start(prefault_text, &prefault);
+
     // A copy from before the start of the text reads zeros, so the text serves as its own history.
     qmsh::LinearWindow text(buffer, kTextBufferSize);
     qmsh::ReaderState state;
     std::uint64_t consumed = 0;
-    if (!decode_whole_input(input, text, state, consumed)) return RunOutcome::InputFailed;
+    LineCounter lines;
+    if (!decode_whole_input(input, text, state, consumed, lines, helper, prefault)) {
+        const int saved = errno;
+        helper.finish();
+        errno = saved;
+        return RunOutcome::InputFailed;
+    }
     if (text.out_of_memory()) return refuse_text("more than ", text.size());
     const std::uint64_t size = text.size();
     // The benchmark's copy goes right behind the text, and the search's terminator behind that.
+    if (text.capacity() < 2 * size + 1) helper.stop_idle_work();
     if (!text.ensure_capacity(2 * size + 1)) return refuse_text("", size);
+    prefault.want(2 * size + 1, true);
+    helper.wake();
+    // The text stays unchanged from here on: the benchmark copies it behind itself.
+    if (write_early) helper.submit(text.data(), static_cast<std::size_t>(size));
 
     warn_if_cut_short(state.inside_token());
     print_throughput(size, consumed, start);
-    print_text_report(text.data(), size, consumed);
+    print_text_report(lines.statistics(), size, consumed);
     run_copy_benchmark(text.data(), size, start);
 
     std::puts("Writing the decompressed stream at once ...");
+    if (!write_early) helper.submit(text.data(), static_cast<std::size_t>(size));
+    if (!helper.finish()) return RunOutcome::OutputFailed;
     // Committed before the prompt, so that a run ended there keeps the whole text.
-    if (std::fwrite(text.data(), 1, static_cast<std::size_t>(size), output.stream) != size) {
-        return RunOutcome::OutputFailed;
-    }
     if (!commit_output(output)) return RunOutcome::OutputFailed;
 
     dump_contexts(text.data(), size, label, stdin, stdout);

@@ -1,7 +1,12 @@
 #include "dumper/pattern_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -66,7 +71,47 @@ std::size_t PatternFinder::find(const std::uint8_t* text, std::size_t from, std:
         const void* hit = std::memchr(text + from, pattern_[0], end - from);
         return hit == nullptr ? kNotFound : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - text);
     }
+    return find_filtered(text, from, end);
+}
+
+std::size_t PatternFinder::find_two_way(const std::uint8_t* text, std::size_t from, std::size_t end) const {
+    if (from > end || end - from < pattern_.size()) return kNotFound;
     return periodic_ ? find_periodic(text, from, end) : find_aperiodic(text, from, end);
+}
+
+// Sixteen windows at a time, those whose first and last bytes are the pattern's are picked out
+// with vector compares and checked whole; in text the pattern's two end bytes seldom meet at its
+// length, so few are checked. Texts where many are and fail (a pattern of few distinct bytes in
+// a text of them) would cost up to n * m compares: once the failed checks have compared more
+// bytes than the filter has passed over, plus a few patterns' worth, the two-way search takes
+// the rest, which keeps the whole search linear.
+std::size_t PatternFinder::find_filtered(const std::uint8_t* text, std::size_t from, std::size_t end) const {
+#if defined(__SSE2__)
+    constexpr std::size_t kLanes = 16;
+    const std::size_t m = pattern_.size();
+    const std::uint8_t* x = pattern_.data();
+    const __m128i first = _mm_set1_epi8(static_cast<char>(x[0]));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(x[m - 1]));
+    const std::size_t windows_end = end - m + 1;  // windows start below this
+    std::size_t failed_bytes = 0;
+    std::size_t at = from;
+    for (; windows_end - at >= kLanes; at += kLanes) {
+        // Both loads stay below `end`: the last window here starts at windows_end - 1 at most.
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t window = at + static_cast<std::size_t>(std::countr_zero(mask));
+            if (m <= 2 || std::memcmp(text + window + 1, x + 1, m - 2) == 0) return window;
+            failed_bytes += m;
+        }
+        if (failed_bytes > at - from + 4 * m) return find_two_way(text, at + kLanes, end);
+    }
+    return find_two_way(text, at, end);
+#else
+    return find_two_way(text, from, end);
+#endif
 }
 
 // A periodic pattern: after a full match the window moves by one period, and `memory` keeps the

@@ -5,7 +5,9 @@
 // the shifts it derives skip no occurrence and never compare a text byte more than a few times,
 // so no text or pattern makes it slower than linear. In front of it a bad-byte skip on the last
 // byte of each window (as in Horspool's search) jumps over most of a text that the pattern's last
-// byte seldom matches. A one-byte pattern is searched with memchr.
+// byte seldom matches. In front of both, where the processor has vector compares, a filter on the
+// pattern's first and last bytes passes over sixteen windows at a time. A one-byte pattern is
+// searched with memchr.
 #pragma once
 
 #include <array>
@@ -28,6 +30,8 @@ public:
     std::size_t size() const { return pattern_.size(); }
 
 private:
+    std::size_t find_filtered(const std::uint8_t* text, std::size_t from, std::size_t end) const;
+    std::size_t find_two_way(const std::uint8_t* text, std::size_t from, std::size_t end) const;
     std::size_t find_periodic(const std::uint8_t* text, std::size_t from, std::size_t end) const;
     std::size_t find_aperiodic(const std::uint8_t* text, std::size_t from, std::size_t end) const;
 

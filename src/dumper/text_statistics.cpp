@@ -65,26 +65,29 @@ std::uint64_t line_feeds_of_block(const std::uint8_t* block) {
 
 }  // namespace
 
-LineStatistics line_statistics(const std::uint8_t* text, std::size_t length) {
-    LineStatistics stats;
-    std::size_t line_start = 0;
+void LineCounter::add(const std::uint8_t* text, std::size_t from, std::size_t to) {
     auto end_line_at = [&](std::size_t line_feed) {
-        ++stats.lines;
-        stats.longest = std::max<std::uint64_t>(stats.longest, line_feed - line_start);
-        line_start = line_feed + 1;
+        ++stats_.lines;
+        stats_.longest = std::max<std::uint64_t>(stats_.longest, line_feed - line_start_);
+        line_start_ = line_feed + 1;
     };
-    std::size_t at = 0;
-    for (; at + 64 <= length; at += 64) {
+    std::size_t at = from;
+    for (; at + 64 <= to; at += 64) {
         for (std::uint64_t mask = line_feeds_of_block(text + at); mask != 0; mask &= mask - 1)
             end_line_at(at + static_cast<std::size_t>(std::countr_zero(mask)));
     }
-    for (; at + 8 <= length; at += 8) {
+    for (; at + 8 <= to; at += 8) {
         for (std::uint64_t mask = line_feed_mask(load_word(text + at)); mask != 0; mask &= mask - 1)
             end_line_at(at + first_marked_byte(mask));
     }
-    for (; at < length; ++at)
+    for (; at < to; ++at)
         if (text[at] == kLineFeed) end_line_at(at);
-    return stats;
+}
+
+LineStatistics line_statistics(const std::uint8_t* text, std::size_t length) {
+    LineCounter counter;
+    counter.add(text, 0, length);
+    return counter.statistics();
 }
 
 std::uint64_t count_line_feeds(const std::uint8_t* text, std::size_t length) {
