@@ -5,6 +5,7 @@
 // failure reports it and removes a partial output, so that nothing truncated is left looking
 // like a good file.
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "dumper/decode_in_memory.h"
 #include "platform/platform.h"
 #include "run_outcome.h"
+#include "thread_count.h"
 #include "usage.h"
 
 namespace {
@@ -33,6 +35,8 @@ struct Run {
     std::FILE* output;
     bool output_is_regular;
     std::clock_t start;
+    std::chrono::steady_clock::time_point wall_start;
+    unsigned threads;  // modes c and C
 };
 
 void fail_out_of_memory() { std::fputs("Quillmarsh: Out of memory.\n", stderr); }
@@ -51,7 +55,8 @@ RunOutcome carry_out(const Run& run) {
     }
     if (run.mode == 'd') return decode_stream(run.input, run.output, block, run.start);
     match_finder finder = set_up_match_finder(table);
-    return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', run.start);
+    return compress_blocks(run.input, run.output, block, finder, run.mode == 'C', RunStart{run.start, run.wall_start},
+                           run.threads);
 }
 
 // Flushes and closes the output; false when any of its bytes could not be written.
@@ -64,6 +69,7 @@ bool close_output(std::FILE* output) {
 
 int main(int argc, char** argv) {
     const std::clock_t start = std::clock();
+    const auto wall_start = std::chrono::steady_clock::now();
     platform::report_broken_pipes_as_errors();
     std::printf("%s\n", kBanner);
     std::fflush(stdout);  // the banner comes before anything on standard error
@@ -71,7 +77,12 @@ int main(int argc, char** argv) {
         print_usage();
         return kExitFailure;
     }
-    Run run{argv[1][0], argv[2], argv[3], nullptr, nullptr, false, start};
+    Run run{argv[1][0], argv[2], argv[3], nullptr, nullptr, false, start, wall_start, 1};
+    if (run.mode == 'c' || run.mode == 'C') {
+        const std::optional<unsigned> threads = compression_threads();
+        if (!threads) return kExitFailure;
+        run.threads = *threads;
+    }
 
     run.input = std::fopen(run.input_name, "rb");
     if (run.input == nullptr) {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "codec/tokens.h"
-#include "compress/compress_block.h"
+#include "compress/compression_clock.h"
 #include "compress/compress_report.h"
+#include "compress/parallel_compressor.h"
 #include "platform/platform.h"
-#include "rates.h"
 #include "streams.h"
 
 namespace {
@@ -19,7 +19,9 @@ constexpr std::size_t kLargePagesFrom = 256 << 10;
 }  // namespace
 
 RunOutcome compress_blocks(std::FILE* input, std::FILE* output, std::uint8_t* block_buffer,
-                           match_finder& finder, bool near_distance, std::clock_t start) {
+                           match_finder& finder, bool near_distance, const RunStart& start, unsigned threads) {
+    ParallelCompressor compressor(ParallelSettings{threads});
+    const CompressionClock clock{start, compressor.threads() > 1};
     std::vector<std::uint8_t> sink_buffer(kStreamChunk);
     ByteSink sink{sink_buffer.data(), sink_buffer.size(), 0, drain_to_file, output};
     TokenOutput out{sink, {}};
@@ -33,9 +35,9 @@ RunOutcome compress_blocks(std::FILE* input, std::FILE* output, std::uint8_t* bl
         if (got == 0) break;
         if (block_index == 0 && got >= kLargePagesFrom)
             platform::prefer_large_pages(finder.table, std::size_t{kTableSlots} * sizeof *finder.table);
-        const std::uint64_t rate = bytes_per_second(total, start, std::clock()) >> kKiBShift;
+        const std::uint64_t rate = bytes_per_second(total, clock.seconds()) >> kKiBShift;
         print_progress_line(block_index, got, total, rate);
-        compress_block(finder, block_buffer, kBlockStart + static_cast<std::int32_t>(got), near_distance, out);
+        compressor.compress_block(finder, block_buffer, kBlockStart + static_cast<std::int32_t>(got), near_distance, out);
         if (!sink.flush()) return RunOutcome::OutputFailed;
         total += got;
         // A short block is the input's end: the window no longer holds the bytes before what a
@@ -45,6 +47,6 @@ RunOutcome compress_blocks(std::FILE* input, std::FILE* output, std::uint8_t* bl
     // Flushed here so that a failed write is known before the report says all went well.
     if (std::fflush(output) != 0) return RunOutcome::OutputFailed;
     std::putchar('\n');
-    print_compression_report(total, sink.total, elapsed_seconds(start, std::clock()), out.counters, finder);
+    print_compression_report(total, sink.total, clock.seconds(), out.counters, finder);
     return RunOutcome::Completed;
 }

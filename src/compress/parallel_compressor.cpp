@@ -1,0 +1,387 @@
+#include "compress/parallel_compressor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "compress/bucket_search.h"
+#include "compress/compress_block.h"
+#include "compress/worker_pool.h"
+
+using namespace bucket_search;
+
+namespace {
+
+// Slot writes that one thread of the batch insert keeps in flight: each slot is requested this
+// many writes before it is written.
+constexpr int kWritesAhead = 16;
+
+// After this many updates a hash of order k no longer depends on its value before them: 44^11 is
+// a multiple of 2^22 and 48^5 of 2^19, and a hash is a multiple of 2^6 or 2^9 below 2^28.
+constexpr std::int32_t kForgetfulUpdates[kOrders] = {11, 5};
+
+// A kept search result's mark: a search ran at this position (with its SearchStops beside it).
+constexpr std::uint8_t kSearched = 0x80;
+
+// Zero-filled memory that may fail to come, freed with the object.
+template <class T>
+class Array {
+public:
+    explicit Array(std::size_t count) : items_(static_cast<T*>(std::calloc(count, sizeof(T)))) {}
+    ~Array() { std::free(items_); }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    bool allocated() const { return items_ != nullptr; }
+    T* get() const { return items_; }
+
+private:
+    T* items_;
+};
+
+// Bit j is set when slot j of the kChunkSlots slots from `slots` stores a position of the block
+// half from `first` up to first + count - 1 (offsets within the block half, below 2^24).
+std::uint64_t slots_storing_positions(const std::uint32_t* slots, std::uint32_t first, std::uint32_t count) {
+#ifdef __SSE2__
+    const __m128i position_mask = _mm_set1_epi32(static_cast<int>(kPositionMask));
+    const __m128i from = _mm_set1_epi32(static_cast<int>(first));
+    const __m128i limit = _mm_set1_epi32(static_cast<int>(count));
+    const __m128i below_zero = _mm_set1_epi32(-1);
+    const auto* vectors = reinterpret_cast<const __m128i*>(slots);
+    std::uint64_t mask = 0;
+#pragma GCC unroll 16
+    for (unsigned group = 0; group < kChunkSlots / 4; ++group) {
+        // Both offsets lie below 2^24, so their difference is a small signed number.
+        const __m128i offset = _mm_sub_epi32(_mm_and_si128(_mm_load_si128(vectors + group), position_mask), from);
+        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(offset, below_zero), _mm_cmplt_epi32(offset, limit));
+        mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(inside)))} << (4 * group);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (std::uint32_t j = 0; j < kChunkSlots; ++j) mask |= std::uint64_t{(slots[j] & kPositionMask) - first < count} << j;
+    return mask;
+#endif
+}
+
+}  // namespace
+
+struct ParallelCompressor::State {
+    State(const ParallelSettings& settings, std::size_t batch, std::int32_t segment)
+        : batch_positions(static_cast<std::int32_t>(batch)),
+          segment_positions(segment),
+          bucket0(batch),
+          bucket1(batch),
+          replaced0(batch),
+          replaced1(batch),
+          found(batch),
+          marks(batch),
+          pool(bucket0.allocated() && bucket1.allocated() && replaced0.allocated() && replaced1.allocated() &&
+                       found.allocated() && marks.allocated()
+                   ? settings.threads
+                   : 1),
+          chunk_start(pool.size() + 1),
+          chunk_hashes(2 * pool.size()) {
+        if (!chunk_start.allocated() || !chunk_hashes.allocated()) threads = 1;
+        else threads = pool.size();
+    }
+
+    void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
+                        TokenOutput& out);
+
+    // Step 1: the buckets of the positions of chunk `index` of the batch.
+    void hash_chunk(unsigned index);
+    // Step 2: the batch's slot writes that fall into the table region `index`.
+    void insert_region(unsigned index);
+    // Step 3: speculative parses of segments, as long as there are any left.
+    void parse_segments();
+    // Step 4: the true parse from `position` to the batch's end or beyond.
+    void follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder, TokenOutput& out);
+
+    void plan_hash_chunks();
+    SearchResult search_before(std::int32_t position) const;
+    const std::uint32_t* bucket_before(std::int32_t position, std::uint32_t first, std::uint32_t slots,
+                                       std::uint32_t* copy) const;
+    std::uint32_t slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const;
+
+    const std::int32_t batch_positions;
+    const std::int32_t segment_positions;
+    // Per position of the batch, at position - batch_begin.
+    Array<std::uint32_t> bucket0;    // the order-0 hash it is entered under
+    Array<std::uint32_t> bucket1;    // the order-1 hash
+    Array<std::uint32_t> replaced0;  // what its order-0 write replaced
+    Array<std::uint32_t> replaced1;  // what its order-1 write replaced
+    Array<FoundMatch> found;         // a speculative search's result
+    Array<std::uint8_t> marks;       // kSearched and SearchStops, or 0 where no search ran
+    WorkerPool pool;
+    Array<std::int32_t> chunk_start;    // per hash chunk, and the batch's end after the last
+    Array<std::uint32_t> chunk_hashes;  // per hash chunk: both hashes after its last position
+    unsigned threads;
+
+    // The block and the batch being compressed.
+    const std::uint8_t* data = nullptr;
+    std::int32_t data_end = 0;
+    bool near_distance = false;
+    std::uint32_t* table = nullptr;
+    std::int32_t batch_begin = 0;
+    std::int32_t batch_end = 0;
+    std::uint32_t hashes[kOrders] = {0, 0};  // both hashes at batch_begin
+    std::int32_t parse_from = 0;
+    std::atomic<std::int32_t> next_segment{0};
+};
+
+ParallelCompressor::ParallelCompressor(const ParallelSettings& settings) {
+    if (settings.threads <= 1) return;
+    const std::size_t batch = static_cast<std::size_t>(std::clamp(settings.batch_positions, 1, kBlockSize));
+    const std::int32_t segment = std::max(settings.segment_positions, 1);
+    state_.reset(new (std::nothrow) State(settings, batch, segment));
+    if (state_ != nullptr && state_->threads <= 1) state_.reset();
+}
+
+ParallelCompressor::~ParallelCompressor() = default;
+
+unsigned ParallelCompressor::threads() const { return state_ != nullptr ? state_->threads : 1; }
+
+void ParallelCompressor::compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end,
+                                        bool near_distance, TokenOutput& out) {
+    if (state_ == nullptr) return ::compress_block(finder, data, data_end, near_distance, out);
+    state_->compress_block(finder, data, data_end, near_distance, out);
+}
+
+void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_t* block, std::int32_t end_of_data,
+                                               bool near, TokenOutput& out) {
+    data = block;
+    data_end = end_of_data;
+    near_distance = near;
+    table = finder.table;
+    hashes[0] = finder.HashValue[0];
+    hashes[1] = finder.HashValue[1];
+    auto hash_job = [this](unsigned index) { hash_chunk(index); };
+    auto insert_job = [this](unsigned index) { insert_region(index); };
+    auto parse_job = [this](unsigned) { parse_segments(); };
+
+    std::int32_t position = kBlockStart;
+    std::int32_t pending = 0;
+    for (batch_begin = kBlockStart; batch_begin < data_end; batch_begin = batch_end) {
+        batch_end = batch_begin + std::min(batch_positions, data_end - batch_begin);
+        plan_hash_chunks();
+        pool.run(hash_job);
+        pool.run(insert_job);
+        // A match found in an earlier batch may cover this one.
+        if (position < batch_end) {
+            parse_from = position;
+            next_segment.store(0, std::memory_order_relaxed);
+            pool.run(parse_job);
+            follow_parse(position, pending, finder, out);
+        }
+        // The hashes after the batch are those after its last chunk that has positions.
+        unsigned last = threads - 1;
+        while (last > 0 && chunk_start.get()[last] == chunk_start.get()[last + 1]) --last;
+        hashes[0] = chunk_hashes.get()[2 * last];
+        hashes[1] = chunk_hashes.get()[2 * last + 1];
+    }
+    finder.HashValue[0] = hashes[0];
+    finder.HashValue[1] = hashes[1];
+    write_literal(data, data_end, pending, out);
+    if (data_end == kBlockBufferSize) std::memcpy(block, block + kBlockStart, kBlockSize);
+}
+
+// Chunk 0 goes on from the hashes carried into the batch. Every other chunk starts its own from
+// zero with the updates of the 11 (order 0) or 5 (order 1) positions before it, which leave no
+// trace of the value they started from. So a later chunk starts at least 11 positions into the
+// block, whose updates all lie in this block, and no nearer than 11 to the data's end, where the
+// updates stop.
+void ParallelCompressor::State::plan_hash_chunks() {
+    std::int32_t* start = chunk_start.get();
+    const std::int32_t low = std::max(batch_begin, kBlockStart + HASHORDER[0]);
+    const std::int32_t high = std::min(batch_end, data_end - HASHORDER[0]);
+    start[0] = batch_begin;
+    for (unsigned c = 1; c < threads; ++c)
+        start[c] = low <= high ? low + static_cast<std::int32_t>(std::int64_t{high - low} * c / threads) : batch_end;
+    start[threads] = batch_end;
+}
+
+void ParallelCompressor::State::hash_chunk(unsigned index) {
+    const std::int32_t from = chunk_start.get()[index];
+    const std::int32_t to = chunk_start.get()[index + 1];
+    if (index != 0 && from == to) return;
+    std::uint32_t h0 = hashes[0];
+    std::uint32_t h1 = hashes[1];
+    if (index != 0) {
+        h0 = 0;
+        h1 = 0;
+        for (std::int32_t j = from - kForgetfulUpdates[0]; j < from; ++j) h0 = advance_hash<0>(h0, data[j + HASHORDER[0]]);
+        for (std::int32_t j = from - kForgetfulUpdates[1]; j < from; ++j) h1 = advance_hash<1>(h1, data[j + HASHORDER[1]]);
+    }
+    std::uint32_t* const out0 = bucket0.get() - batch_begin;
+    std::uint32_t* const out1 = bucket1.get() - batch_begin;
+    const std::int32_t both_ahead_end = std::max(from, std::min(to, data_end - HASHORDER[0]));
+    std::int32_t i = from;
+    for (; i < both_ahead_end; ++i) {
+        out0[i] = h0;
+        out1[i] = h1;
+        h0 = advance_hash<0>(h0, data[i + HASHORDER[0]]);
+        h1 = advance_hash<1>(h1, data[i + HASHORDER[1]]);
+    }
+    for (; i < to; ++i) {
+        out0[i] = h0;
+        out1[i] = h1;
+        h0 = hash_after<0>(h0, data, i, data_end);
+        h1 = hash_after<1>(h1, data, i, data_end);
+    }
+    chunk_hashes.get()[2 * index] = h0;
+    chunk_hashes.get()[2 * index + 1] = h1;
+}
+
+void ParallelCompressor::State::insert_region(unsigned index) {
+    struct Write {
+        std::uint32_t slot;
+        std::uint32_t value;
+        std::uint32_t* replaced;
+    };
+    Write queue[kWritesAhead];
+    unsigned queued = 0;
+    unsigned oldest = 0;
+    const auto push = [&](std::uint32_t slot, std::uint32_t value, std::uint32_t* replaced) {
+        if (queued == kWritesAhead) {
+            const Write& w = queue[oldest];
+            *w.replaced = table[w.slot];
+            table[w.slot] = w.value;
+            oldest = (oldest + 1) % kWritesAhead;
+            --queued;
+        }
+        __builtin_prefetch(table + slot, 1);
+        queue[(oldest + queued) % kWritesAhead] = Write{slot, value, replaced};
+        ++queued;
+    };
+    // Region r holds the slots whose index times the thread count, over 2^28, is r.
+    const auto own = [&](std::uint32_t slot) {
+        return static_cast<unsigned>((std::uint64_t{slot} * threads) >> Hash_Table_Size) == index;
+    };
+    const std::uint32_t* const h0 = bucket0.get() - batch_begin;
+    const std::uint32_t* const h1 = bucket1.get() - batch_begin;
+    std::uint32_t* const r0 = replaced0.get() - batch_begin;
+    std::uint32_t* const r1 = replaced1.get() - batch_begin;
+    for (std::int32_t i = batch_begin; i < batch_end; ++i) {
+        const auto at = static_cast<std::uint32_t>(i);
+        const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
+        const std::uint32_t slot0 = h0[i] + (at & (HASHBUCKET[0] - 1));
+        const std::uint32_t slot1 = h1[i] + (at & (HASHBUCKET[1] - 1));
+        if (own(slot0)) push(slot0, value, r0 + i);
+        if (own(slot1)) push(slot1, value, r1 + i);
+    }
+    for (; queued != 0; --queued) {
+        const Write& w = queue[oldest];
+        *w.replaced = table[w.slot];
+        table[w.slot] = w.value;
+        oldest = (oldest + 1) % kWritesAhead;
+    }
+}
+
+void ParallelCompressor::State::parse_segments() {
+    std::uint8_t* const mark = marks.get() - batch_begin;
+    FoundMatch* const result = found.get() - batch_begin;
+    for (;;) {
+        const std::int64_t from =
+            parse_from + std::int64_t{next_segment.fetch_add(1, std::memory_order_relaxed)} * segment_positions;
+        if (from >= batch_end) return;
+        const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(batch_end, from + segment_positions));
+        std::memset(mark + from, 0, static_cast<std::size_t>(to - from));
+        for (auto position = static_cast<std::int32_t>(from); position < to;) {
+            const SearchResult searched = search_before(position);
+            result[position] = searched.found;
+            mark[position] = kSearched | searched.stops;
+            position += accept_match(searched.found.length, position - searched.found.source) ? searched.found.length : 1;
+        }
+    }
+}
+
+void ParallelCompressor::State::follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder,
+                                             TokenOutput& out) {
+    const std::uint8_t* const mark = marks.get() - batch_begin;
+    const FoundMatch* const result = found.get() - batch_begin;
+    while (position < batch_end) {
+        const SearchResult searched = (mark[position] & kSearched) != 0
+                                          ? SearchResult{result[position], static_cast<std::uint8_t>(mark[position] & ~kSearched)}
+                                          : search_before(position);
+        if (searched.stops & kCutOffStop) ++finder.CutOffs;
+        if (searched.stops & kHashBreakStop0) ++finder.HashBreaks[0];
+        if (searched.stops & kHashBreakStop1) ++finder.HashBreaks[1];
+        const std::int32_t distance = position - searched.found.source;
+        if (accept_match(searched.found.length, distance)) {
+            write_literal(data, position, pending, out);
+            write_match(searched.found.length, distance, out);
+            position += searched.found.length;
+        } else {
+            ++pending;
+            ++position;
+        }
+    }
+}
+
+SearchResult ParallelCompressor::State::search_before(std::int32_t position) const {
+    const std::size_t at = static_cast<std::size_t>(position - batch_begin);
+    const std::uint32_t first0 = bucket0.get()[at];
+    const std::uint32_t first1 = bucket1.get()[at];
+    // As the single-threaded search does: both buckets of this position, and the next position's.
+    prefetch_slots(table + first0, HASHBUCKET[0]);
+    prefetch_slots(table + first1, HASHBUCKET[1]);
+    if (position + 1 < batch_end) {
+        prefetch_slots(table + bucket0.get()[at + 1], HASHBUCKET[0]);
+        prefetch_slots(table + bucket1.get()[at + 1], kNextOrder1Slots);
+    }
+    alignas(64) std::uint32_t copy[HASHBUCKET[1]];
+    return search(
+        [&](int k) {
+            return k == 0 ? bucket_before(position, first0, HASHBUCKET[0], copy)
+                          : bucket_before(position, first1, HASHBUCKET[1], copy);
+        },
+        data, position, data_end, near_distance);
+}
+
+// The `slots` slots from `first` on as they stood before `position`: the table itself when no
+// position from there to the batch's end wrote any of them, else a copy with those slots taken
+// back.
+const std::uint32_t* ParallelCompressor::State::bucket_before(std::int32_t position, std::uint32_t first,
+                                                             std::uint32_t slots, std::uint32_t* copy) const {
+    const std::uint32_t* const bucket = table + first;
+    const auto from = static_cast<std::uint32_t>(position - kBlockStart);
+    const auto count = static_cast<std::uint32_t>(batch_end - position);
+    std::uint64_t later[HASHBUCKET[1] / kChunkSlots];
+    std::uint64_t any = 0;
+    for (std::uint32_t chunk = 0; chunk < slots / kChunkSlots; ++chunk) {
+        later[chunk] = slots_storing_positions(bucket + chunk * kChunkSlots, from, count);
+        any |= later[chunk];
+    }
+    if (any == 0) return bucket;
+    std::memcpy(copy, bucket, slots * sizeof *bucket);
+    for (std::uint32_t chunk = 0; chunk < slots / kChunkSlots; ++chunk) {
+        for (std::uint64_t bits = later[chunk]; bits != 0; bits &= bits - 1) {
+            const std::uint32_t j = chunk * kChunkSlots + static_cast<std::uint32_t>(std::countr_zero(bits));
+            copy[j] = slot_before(position, first + j, bucket[j]);
+        }
+    }
+    return copy;
+}
+
+// What `slot`, now holding `value`, held before `position`. A value that names a position j of the
+// batch at or after `position`, where j wrote this very slot, was written by j (positions of the
+// batch are told apart by their low 24 bits); what j replaced is the slot's value before j, and
+// it is examined the same way, with only the positions before j left to have written it. Any
+// other value was already there before `position`: a position from j on that wrote the slot would
+// show in it.
+std::uint32_t ParallelCompressor::State::slot_before(std::int32_t position, std::uint32_t slot,
+                                                     std::uint32_t value) const {
+    std::int32_t written_before = batch_end;
+    for (;;) {
+        const std::int32_t j = static_cast<std::int32_t>(value & kPositionMask) + kBlockStart;
+        if (j < position || j >= written_before) return value;
+        const auto at = static_cast<std::size_t>(j - batch_begin);
+        const auto offset = static_cast<std::uint32_t>(j);
+        if (slot == bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) value = replaced0.get()[at];
+        else if (slot == bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) value = replaced1.get()[at];
+        else return value;
+        written_before = j;
+    }
+}

@@ -1,0 +1,15 @@
+// The number of threads modes c and C compress on.
+#pragma once
+
+#include <optional>
+
+// The most threads a compression uses; more would only add batches of idle ones.
+inline constexpr unsigned kMaxCompressionThreads = 256;
+
+// What the environment variable QUILLMARSH_THREADS asks for: a whole number from 1 up (above
+// kMaxCompressionThreads it counts as that). Unset, the processors this process may run on. Any
+// other value is reported on standard error and gives nothing.
+std::optional<unsigned> compression_threads();
+
+// The same rule over the variable's text (nullptr when it is unset) and the processor count.
+std::optional<unsigned> parse_thread_count(const char* text, unsigned processors);
