@@ -153,6 +153,8 @@ template <bool near_distance>
 ScanEnd offer_chunk(Search& search, const std::uint32_t* slots, std::uint64_t candidates, std::int32_t order) {
     std::uint64_t best = rank(search.length, search.source);
     ScanEnd end = ScanEnd::Exhausted;
+    for (std::uint64_t ahead = candidates; ahead != 0; ahead &= ahead - 1)
+        __builtin_prefetch(search.data + search.source_of(slots[std::countr_zero(ahead)] & kPositionMask));
     while (candidates != 0) {
         const auto j = static_cast<std::size_t>(std::countr_zero(candidates));
         candidates &= candidates - 1;

@@ -73,33 +73,45 @@ struct ParallelCompressor::State {
           segment_positions(segment),
           bucket0(batch),
           bucket1(batch),
-          replaced0(batch),
-          replaced1(batch),
+          write_at0(batch),
+          write_at1(batch),
+          writes(2 * batch),
           found(batch),
           marks(batch),
-          pool(bucket0.allocated() && bucket1.allocated() && replaced0.allocated() && replaced1.allocated() &&
-                       found.allocated() && marks.allocated()
+          pool(bucket0.allocated() && bucket1.allocated() && write_at0.allocated() && write_at1.allocated() &&
+                       writes.allocated() && found.allocated() && marks.allocated()
                    ? settings.threads
                    : 1),
           chunk_start(pool.size() + 1),
-          chunk_hashes(2 * pool.size()) {
-        if (!chunk_start.allocated() || !chunk_hashes.allocated()) threads = 1;
-        else threads = pool.size();
+          chunk_hashes(2 * pool.size()),
+          region_writes(std::size_t{pool.size()} * pool.size()),
+          region_start(pool.size() + 1) {
+        const bool allocated = chunk_start.allocated() && chunk_hashes.allocated() && region_writes.allocated() &&
+                               region_start.allocated();
+        threads = allocated ? pool.size() : 1;
     }
 
     void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
                         TokenOutput& out);
 
-    // Step 1: the buckets of the positions of chunk `index` of the batch.
+    // Step 1: the buckets of the positions of chunk `index` of the batch, and how many of their
+    // writes fall into each table region.
     void hash_chunk(unsigned index);
-    // Step 2: the batch's slot writes that fall into the table region `index`.
+    // Step 2: the writes of the positions of chunk `index`, each put in its region's list, which
+    // holds them in position order.
+    void list_writes(unsigned index);
+    // Step 3: the writes of the table region `index`.
     void insert_region(unsigned index);
-    // Step 3: speculative parses of segments, as long as there are any left.
+    // Step 4: speculative parses of segments, as long as there are any left.
     void parse_segments();
-    // Step 4: the true parse from `position` to the batch's end or beyond.
+    // Step 5: the true parse from `position` to the batch's end or beyond.
     void follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder, TokenOutput& out);
 
     void plan_hash_chunks();
+    void plan_region_lists();
+    unsigned region_of(std::uint32_t slot) const {
+        return static_cast<unsigned>((std::uint64_t{slot} * threads) >> Hash_Table_Size);
+    }
     SearchResult search_before(std::int32_t position) const;
     const std::uint32_t* bucket_before(std::int32_t position, std::uint32_t first, std::uint32_t slots,
                                        std::uint32_t* copy) const;
@@ -110,13 +122,24 @@ struct ParallelCompressor::State {
     // Per position of the batch, at position - batch_begin.
     Array<std::uint32_t> bucket0;    // the order-0 hash it is entered under
     Array<std::uint32_t> bucket1;    // the order-1 hash
-    Array<std::uint32_t> replaced0;  // what its order-0 write replaced
-    Array<std::uint32_t> replaced1;  // what its order-1 write replaced
+    Array<std::uint32_t> write_at0;  // where its order-0 write is in `writes`
+    Array<std::uint32_t> write_at1;  // where its order-1 write is
+    // The batch's slot writes, region after region, each region's in position order. A write
+    // holds the value to write until it is done, and the value it replaced from then on.
+    struct SlotWrite {
+        std::uint32_t slot;
+        std::uint32_t value;
+    };
+    Array<SlotWrite> writes;
     Array<FoundMatch> found;         // a speculative search's result
     Array<std::uint8_t> marks;       // kSearched and SearchStops, or 0 where no search ran
     WorkerPool pool;
     Array<std::int32_t> chunk_start;    // per hash chunk, and the batch's end after the last
     Array<std::uint32_t> chunk_hashes;  // per hash chunk: both hashes after its last position
+    // Per hash chunk and table region (chunk * threads + region): first how many of the chunk's
+    // writes fall into the region, then where in `writes` the first of them goes.
+    Array<std::uint32_t> region_writes;
+    Array<std::uint32_t> region_start;  // per region, and the end of the last
     unsigned threads;
 
     // The block and the batch being compressed.
@@ -158,6 +181,7 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
     hashes[0] = finder.HashValue[0];
     hashes[1] = finder.HashValue[1];
     auto hash_job = [this](unsigned index) { hash_chunk(index); };
+    auto list_job = [this](unsigned index) { list_writes(index); };
     auto insert_job = [this](unsigned index) { insert_region(index); };
     auto parse_job = [this](unsigned) { parse_segments(); };
 
@@ -167,6 +191,8 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
         batch_end = batch_begin + std::min(batch_positions, data_end - batch_begin);
         plan_hash_chunks();
         pool.run(hash_job);
+        plan_region_lists();
+        pool.run(list_job);
         pool.run(insert_job);
         // A match found in an earlier batch may cover this one.
         if (position < batch_end) {
@@ -216,17 +242,24 @@ void ParallelCompressor::State::hash_chunk(unsigned index) {
     }
     std::uint32_t* const out0 = bucket0.get() - batch_begin;
     std::uint32_t* const out1 = bucket1.get() - batch_begin;
+    std::uint32_t* const counts = region_writes.get() + std::size_t{index} * threads;
+    std::fill(counts, counts + threads, 0u);
+    const auto enter = [&](std::int32_t i) {
+        out0[i] = h0;
+        out1[i] = h1;
+        const auto at = static_cast<std::uint32_t>(i);
+        ++counts[region_of(h0 + (at & (HASHBUCKET[0] - 1)))];
+        ++counts[region_of(h1 + (at & (HASHBUCKET[1] - 1)))];
+    };
     const std::int32_t both_ahead_end = std::max(from, std::min(to, data_end - HASHORDER[0]));
     std::int32_t i = from;
     for (; i < both_ahead_end; ++i) {
-        out0[i] = h0;
-        out1[i] = h1;
+        enter(i);
         h0 = advance_hash<0>(h0, data[i + HASHORDER[0]]);
         h1 = advance_hash<1>(h1, data[i + HASHORDER[1]]);
     }
     for (; i < to; ++i) {
-        out0[i] = h0;
-        out1[i] = h1;
+        enter(i);
         h0 = hash_after<0>(h0, data, i, data_end);
         h1 = hash_after<1>(h1, data, i, data_end);
     }
@@ -234,48 +267,58 @@ void ParallelCompressor::State::hash_chunk(unsigned index) {
     chunk_hashes.get()[2 * index + 1] = h1;
 }
 
-void ParallelCompressor::State::insert_region(unsigned index) {
-    struct Write {
-        std::uint32_t slot;
-        std::uint32_t value;
-        std::uint32_t* replaced;
-    };
-    Write queue[kWritesAhead];
-    unsigned queued = 0;
-    unsigned oldest = 0;
-    const auto push = [&](std::uint32_t slot, std::uint32_t value, std::uint32_t* replaced) {
-        if (queued == kWritesAhead) {
-            const Write& w = queue[oldest];
-            *w.replaced = table[w.slot];
-            table[w.slot] = w.value;
-            oldest = (oldest + 1) % kWritesAhead;
-            --queued;
+// Region r's list starts after those of the regions below it, and holds chunk 0's writes first,
+// then chunk 1's, and so on: position order.
+void ParallelCompressor::State::plan_region_lists() {
+    std::uint32_t* const counts = region_writes.get();
+    std::uint32_t next = 0;
+    for (unsigned r = 0; r < threads; ++r) {
+        region_start.get()[r] = next;
+        for (unsigned c = 0; c < threads; ++c) {
+            std::uint32_t& slot_count = counts[std::size_t{c} * threads + r];
+            // An empty chunk counted nothing this batch.
+            const std::uint32_t count = chunk_start.get()[c] == chunk_start.get()[c + 1] ? 0 : slot_count;
+            slot_count = next;
+            next += count;
         }
-        __builtin_prefetch(table + slot, 1);
-        queue[(oldest + queued) % kWritesAhead] = Write{slot, value, replaced};
-        ++queued;
-    };
-    // Region r holds the slots whose index times the thread count, over 2^28, is r.
-    const auto own = [&](std::uint32_t slot) {
-        return static_cast<unsigned>((std::uint64_t{slot} * threads) >> Hash_Table_Size) == index;
-    };
+    }
+    region_start.get()[threads] = next;
+}
+
+void ParallelCompressor::State::list_writes(unsigned index) {
+    const std::int32_t from = chunk_start.get()[index];
+    const std::int32_t to = chunk_start.get()[index + 1];
+    std::uint32_t* const next = region_writes.get() + std::size_t{index} * threads;
     const std::uint32_t* const h0 = bucket0.get() - batch_begin;
     const std::uint32_t* const h1 = bucket1.get() - batch_begin;
-    std::uint32_t* const r0 = replaced0.get() - batch_begin;
-    std::uint32_t* const r1 = replaced1.get() - batch_begin;
-    for (std::int32_t i = batch_begin; i < batch_end; ++i) {
+    std::uint32_t* const at0 = write_at0.get() - batch_begin;
+    std::uint32_t* const at1 = write_at1.get() - batch_begin;
+    SlotWrite* const list = writes.get();
+    for (std::int32_t i = from; i < to; ++i) {
         const auto at = static_cast<std::uint32_t>(i);
         const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
         const std::uint32_t slot0 = h0[i] + (at & (HASHBUCKET[0] - 1));
         const std::uint32_t slot1 = h1[i] + (at & (HASHBUCKET[1] - 1));
-        if (own(slot0)) push(slot0, value, r0 + i);
-        if (own(slot1)) push(slot1, value, r1 + i);
+        const std::uint32_t w0 = next[region_of(slot0)]++;
+        list[w0] = SlotWrite{slot0, value};
+        at0[i] = w0;
+        const std::uint32_t w1 = next[region_of(slot1)]++;
+        list[w1] = SlotWrite{slot1, value};
+        at1[i] = w1;
     }
-    for (; queued != 0; --queued) {
-        const Write& w = queue[oldest];
-        *w.replaced = table[w.slot];
-        table[w.slot] = w.value;
-        oldest = (oldest + 1) % kWritesAhead;
+}
+
+void ParallelCompressor::State::insert_region(unsigned index) {
+    SlotWrite* const list = writes.get();
+    const std::uint32_t from = region_start.get()[index];
+    const std::uint32_t to = region_start.get()[index + 1];
+    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w) __builtin_prefetch(table + list[w].slot, 1);
+    for (std::uint32_t w = from; w < to; ++w) {
+        if (w + kWritesAhead < to) __builtin_prefetch(table + list[w + kWritesAhead].slot, 1);
+        std::uint32_t& slot = table[list[w].slot];
+        const std::uint32_t replaced = slot;
+        slot = list[w].value;
+        list[w].value = replaced;
     }
 }
 
@@ -379,8 +422,8 @@ std::uint32_t ParallelCompressor::State::slot_before(std::int32_t position, std:
         if (j < position || j >= written_before) return value;
         const auto at = static_cast<std::size_t>(j - batch_begin);
         const auto offset = static_cast<std::uint32_t>(j);
-        if (slot == bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) value = replaced0.get()[at];
-        else if (slot == bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) value = replaced1.get()[at];
+        if (slot == bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) value = writes.get()[write_at0.get()[at]].value;
+        else if (slot == bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) value = writes.get()[write_at1.get()[at]].value;
         else return value;
         written_before = j;
     }
