@@ -25,6 +25,9 @@ constexpr std::int32_t kForgetfulUpdates[kOrders] = {11, 5};
 // A kept search result's mark: a search ran at this position (with its SearchStops beside it).
 constexpr std::uint8_t kSearched = 0x80;
 
+// Hash chunks and table regions of a batch per thread.
+constexpr unsigned kPiecesPerThread = 4;
+
 // Zero-filled memory that may fail to come, freed with the object.
 template <class T>
 class Array {
@@ -82,10 +85,11 @@ struct ParallelCompressor::State {
                        writes.allocated() && found.allocated() && marks.allocated()
                    ? settings.threads
                    : 1),
-          chunk_start(pool.size() + 1),
-          chunk_hashes(2 * pool.size()),
-          region_writes(std::size_t{pool.size()} * pool.size()),
-          region_start(pool.size() + 1) {
+          pieces(kPiecesPerThread * pool.size()),
+          chunk_start(pieces + 1),
+          chunk_hashes(2 * pieces),
+          region_writes(std::size_t{pieces} * pieces),
+          region_start(pieces + 1) {
         const bool allocated = chunk_start.allocated() && chunk_hashes.allocated() && region_writes.allocated() &&
                                region_start.allocated();
         threads = allocated ? pool.size() : 1;
@@ -110,7 +114,7 @@ struct ParallelCompressor::State {
     void plan_hash_chunks();
     void plan_region_lists();
     unsigned region_of(std::uint32_t slot) const {
-        return static_cast<unsigned>((std::uint64_t{slot} * threads) >> Hash_Table_Size);
+        return static_cast<unsigned>((std::uint64_t{slot} * pieces) >> Hash_Table_Size);
     }
     SearchResult search_before(std::int32_t position) const;
     const std::uint32_t* bucket_before(std::int32_t position, std::uint32_t first, std::uint32_t slots,
@@ -134,9 +138,13 @@ struct ParallelCompressor::State {
     Array<FoundMatch> found;         // a speculative search's result
     Array<std::uint8_t> marks;       // kSearched and SearchStops, or 0 where no search ran
     WorkerPool pool;
+    // Hash chunks and table regions per batch; each thread takes the next one left, so that a
+    // thread the system holds back delays a step by a piece at most.
+    const unsigned pieces;
+    std::atomic<unsigned> next_piece{0};
     Array<std::int32_t> chunk_start;    // per hash chunk, and the batch's end after the last
     Array<std::uint32_t> chunk_hashes;  // per hash chunk: both hashes after its last position
-    // Per hash chunk and table region (chunk * threads + region): first how many of the chunk's
+    // Per hash chunk and table region (chunk * pieces + region): first how many of the chunk's
     // writes fall into the region, then where in `writes` the first of them goes.
     Array<std::uint32_t> region_writes;
     Array<std::uint32_t> region_start;  // per region, and the end of the last
@@ -180,9 +188,19 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
     table = finder.table;
     hashes[0] = finder.HashValue[0];
     hashes[1] = finder.HashValue[1];
-    auto hash_job = [this](unsigned index) { hash_chunk(index); };
-    auto list_job = [this](unsigned index) { list_writes(index); };
-    auto insert_job = [this](unsigned index) { insert_region(index); };
+    const auto each_piece = [this](void (State::*step)(unsigned)) {
+        return [this, step](unsigned) {
+            for (unsigned piece; (piece = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;)
+                (this->*step)(piece);
+        };
+    };
+    auto hash_job = each_piece(&State::hash_chunk);
+    auto list_job = each_piece(&State::list_writes);
+    auto insert_job = each_piece(&State::insert_region);
+    const auto run_pieces = [this](auto& job) {
+        next_piece.store(0, std::memory_order_relaxed);
+        pool.run(job);
+    };
     auto parse_job = [this](unsigned) { parse_segments(); };
 
     std::int32_t position = kBlockStart;
@@ -190,10 +208,10 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
     for (batch_begin = kBlockStart; batch_begin < data_end; batch_begin = batch_end) {
         batch_end = batch_begin + std::min(batch_positions, data_end - batch_begin);
         plan_hash_chunks();
-        pool.run(hash_job);
+        run_pieces(hash_job);
         plan_region_lists();
-        pool.run(list_job);
-        pool.run(insert_job);
+        run_pieces(list_job);
+        run_pieces(insert_job);
         // A match found in an earlier batch may cover this one.
         if (position < batch_end) {
             parse_from = position;
@@ -202,7 +220,7 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
             follow_parse(position, pending, finder, out);
         }
         // The hashes after the batch are those after its last chunk that has positions.
-        unsigned last = threads - 1;
+        unsigned last = pieces - 1;
         while (last > 0 && chunk_start.get()[last] == chunk_start.get()[last + 1]) --last;
         hashes[0] = chunk_hashes.get()[2 * last];
         hashes[1] = chunk_hashes.get()[2 * last + 1];
@@ -223,9 +241,9 @@ void ParallelCompressor::State::plan_hash_chunks() {
     const std::int32_t low = std::max(batch_begin, kBlockStart + HASHORDER[0]);
     const std::int32_t high = std::min(batch_end, data_end - HASHORDER[0]);
     start[0] = batch_begin;
-    for (unsigned c = 1; c < threads; ++c)
-        start[c] = low <= high ? low + static_cast<std::int32_t>(std::int64_t{high - low} * c / threads) : batch_end;
-    start[threads] = batch_end;
+    for (unsigned c = 1; c < pieces; ++c)
+        start[c] = low <= high ? low + static_cast<std::int32_t>(std::int64_t{high - low} * c / pieces) : batch_end;
+    start[pieces] = batch_end;
 }
 
 void ParallelCompressor::State::hash_chunk(unsigned index) {
@@ -242,8 +260,8 @@ void ParallelCompressor::State::hash_chunk(unsigned index) {
     }
     std::uint32_t* const out0 = bucket0.get() - batch_begin;
     std::uint32_t* const out1 = bucket1.get() - batch_begin;
-    std::uint32_t* const counts = region_writes.get() + std::size_t{index} * threads;
-    std::fill(counts, counts + threads, 0u);
+    std::uint32_t* const counts = region_writes.get() + std::size_t{index} * pieces;
+    std::fill(counts, counts + pieces, 0u);
     const auto enter = [&](std::int32_t i) {
         out0[i] = h0;
         out1[i] = h1;
@@ -272,23 +290,23 @@ void ParallelCompressor::State::hash_chunk(unsigned index) {
 void ParallelCompressor::State::plan_region_lists() {
     std::uint32_t* const counts = region_writes.get();
     std::uint32_t next = 0;
-    for (unsigned r = 0; r < threads; ++r) {
+    for (unsigned r = 0; r < pieces; ++r) {
         region_start.get()[r] = next;
-        for (unsigned c = 0; c < threads; ++c) {
-            std::uint32_t& slot_count = counts[std::size_t{c} * threads + r];
+        for (unsigned c = 0; c < pieces; ++c) {
+            std::uint32_t& slot_count = counts[std::size_t{c} * pieces + r];
             // An empty chunk counted nothing this batch.
             const std::uint32_t count = chunk_start.get()[c] == chunk_start.get()[c + 1] ? 0 : slot_count;
             slot_count = next;
             next += count;
         }
     }
-    region_start.get()[threads] = next;
+    region_start.get()[pieces] = next;
 }
 
 void ParallelCompressor::State::list_writes(unsigned index) {
     const std::int32_t from = chunk_start.get()[index];
     const std::int32_t to = chunk_start.get()[index + 1];
-    std::uint32_t* const next = region_writes.get() + std::size_t{index} * threads;
+    std::uint32_t* const next = region_writes.get() + std::size_t{index} * pieces;
     const std::uint32_t* const h0 = bucket0.get() - batch_begin;
     const std::uint32_t* const h1 = bucket1.get() - batch_begin;
     std::uint32_t* const at0 = write_at0.get() - batch_begin;
