@@ -5,7 +5,9 @@
 #   bench/benchmark.sh [TEXT] [RUNS]
 #
 # Without TEXT it builds the usual large English text: every *.rst file of the kernel
-# documentation from Debian's linux-source package, concatenated (about 24 MB).
+# documentation from Debian's linux-source package, concatenated (about 24 MB). The compression
+# rows against lz4 -9 also use the first 100,000,000 bytes of that package's tar (TAR, built
+# when missing), and the threads row sets QUILLMARSH_THREADS.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,8 +81,50 @@ for r in results:
     print(f"| {r['command']} | {r['median']:.3f} | {r['median'] / base:.2f} |")
 PY
 }
+compression_against_lz4() {
+    local name=$1 input=$2
+    hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/lz4-$name.json" \
+        -n "quillmarsh c" "$program c $input $work/out.QMSH" \
+        -n "quillmarsh C" "$program C $input $work/out.QMSH" \
+        -n "lz4 -9" "lz4 -9 -q -c $input > $work/out.lz4" \
+        -n "zstd -3" "zstd -3 -q -c $input > $work/out.zst" \
+        -n "gzip -6" "gzip -6 -c $input > $work/out.gz" >/dev/null
+    echo "Compression of $name ($(stat -c %s "$input") bytes), $(nproc) cores:"
+    medians "$work/lz4-$name.json" "lz4 -9"
+    for mode in c C; do
+        /usr/bin/time -f "%M" -o "$work/peak.txt" "$program" "$mode" "$input" "$work/out.QMSH" >/dev/null
+        echo "Peak resident memory of mode $mode: $(( $(cat "$work/peak.txt") / 1024 )) MiB"
+    done
+    echo
+}
+
+# The text on 1, 2, 4 and 8 threads and on every processor, against lz4 -9 in the same run.
+threads_row() {
+    local commands=()
+    for threads in 1 2 4 8; do
+        commands+=(-n "quillmarsh c, $threads threads" "QUILLMARSH_THREADS=$threads $program c $text $work/out.QMSH")
+    done
+    commands+=(-n "quillmarsh c, all $(nproc) processors" "$program c $text $work/out.QMSH")
+    hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/threads.json" "${commands[@]}" \
+        -n "lz4 -9" "lz4 -9 -q -c $text > $work/out.lz4" >/dev/null
+    echo "Threads, mode c on the text, $(nproc) cores:"
+    medians "$work/threads.json" "lz4 -9"
+    echo
+}
+
+tar_prefix=${TAR:-$work/tar100m}
+if [[ ! -s $tar_prefix ]]; then
+    tarball=$(ls /usr/src/linux-source-*.tar.xz 2>/dev/null | head -n 1 || true)
+    [[ -n $tarball ]] || { echo "no TAR given and no linux-source: apt-get install -y linux-source" >&2; exit 1; }
+    xz -dc "$tarball" | head -c 100000000 > "$tar_prefix" || true
+fi
+
 echo "Compression:"
 medians "$work/compress.json" "gzip"
+echo
+compression_against_lz4 text "$text"
+compression_against_lz4 tar "$tar_prefix"
+threads_row
 echo
 echo "Decompression:"
 medians "$work/decompress.json" "gzip"

@@ -6,6 +6,9 @@
 
 #include "platform/cpu_count.h"
 
+namespace {
+
+// The variable's text (nullptr when it is unset) as a thread count, or nothing.
 std::optional<unsigned> parse_thread_count(const char* text, unsigned processors) {
     if (text == nullptr) return std::clamp(processors, 1u, kMaxCompressionThreads);
     if (*text == '\0') return std::nullopt;
@@ -17,6 +20,8 @@ std::optional<unsigned> parse_thread_count(const char* text, unsigned processors
     if (count == 0) return std::nullopt;
     return std::min(count, kMaxCompressionThreads);
 }
+
+}  // namespace
 
 std::optional<unsigned> compression_threads() {
     const char* text = std::getenv("QUILLMARSH_THREADS");

@@ -10,6 +10,3 @@ inline constexpr unsigned kMaxCompressionThreads = 256;
 // kMaxCompressionThreads it counts as that). Unset, the processors this process may run on. Any
 // other value is reported on standard error and gives nothing.
 std::optional<unsigned> compression_threads();
-
-// The same rule over the variable's text (nullptr when it is unset) and the processor count.
-std::optional<unsigned> parse_thread_count(const char* text, unsigned processors);
