@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::size_t kBlock = 16777216;
 
-#ifdef QUILLMARSH_SANITIZED
-// The sanitizers slow every search down many times: the inputs without long matches are smaller.
-constexpr std::size_t kSlowInputScale = 10;
-#else
-constexpr std::size_t kSlowInputScale = 1;
-#endif
-
 // The thread counts every input is compressed with, after one thread: two, a count that leaves
 // batches unevenly split, more threads than most machines' cores, and the program's default.
 std::vector<unsigned> thread_counts() { return {2, 3, 7, platform::usable_processors()}; }
@@ -46,12 +39,22 @@ const LargeCase kLargeCases[] = {
     {"one byte", [](auto&) { return Bytes{'q'}; }},
     {"two bytes", [](auto&) { return Bytes{0, 0}; }},
     {"three bytes", [](auto&) { return bytes_of("abc"); }},
+#ifndef QUILLMARSH_SANITIZED
     {"exactly one block", [](auto& random) { return sentences(random, kBlock); }},
     {"one block and five bytes", [](auto& random) { return sentences(random, kBlock + 5); }},
     {"forty megabytes of one byte", [](auto&) { return Bytes(40000000, 'z'); }},
-    {"twenty megabytes of random bytes", [](auto& random) { return random_bytes(random, 20000000 / kSlowInputScale); }},
+    {"twenty megabytes of random bytes", [](auto& random) { return random_bytes(random, 20000000); }},
     {"sentences over three blocks", [](auto& random) { return sentences(random, 2 * kBlock + 999999); }},
-    {"sentences and random runs", [](auto& random) { return sentences_and_noise(random, 12000000 / kSlowInputScale); }},
+    {"sentences and random runs", [](auto& random) { return sentences_and_noise(random, 12000000); }},
+#else
+    // The sanitizers make every search and every slot write many times slower: inputs of a few
+    // megabytes, still many batches each, with the threads' work checked; the full-size table
+    // runs in the optimized build.
+    {"sentences", [](auto& random) { return sentences(random, 1 << 20); }},
+    {"four megabytes of one byte", [](auto&) { return Bytes(4000000, 'z'); }},
+    {"random bytes", [](auto& random) { return random_bytes(random, 250000); }},
+    {"sentences and random runs", [](auto& random) { return sentences_and_noise(random, 300000); }},
+#endif
 };
 
 void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
@@ -71,7 +74,9 @@ TEST_P(ParallelCompressorInputs, SameBytesAndCountersForEveryThreadCount) {
             EXPECT_LE(parallel.threads(), threads);
             expect_same(compress_in_memory(input.data(), input.size(), near_distance, parallel), single);
         }
-        if (near_distance) ASSERT_TRUE(linear_decode(single.bytes, 1 << 20) == input);
+        if (near_distance) {
+            ASSERT_TRUE(linear_decode(single.bytes, 1 << 20) == input);
+        }
     }
 }
 
@@ -100,8 +105,10 @@ TEST(ParallelCompressor, SameAsTheReferenceWithTinyBatchesAndSegments) {
     }
 }
 
+#ifndef QUILLMARSH_SANITIZED
 // Batches of a few thousand positions and short segments over several blocks, where slots of
-// earlier blocks hold the same low 24 bits as the batch's own positions.
+// earlier blocks hold the same low 24 bits as the batch's own positions. (Too slow for the
+// sanitizers' builds.)
 TEST(ParallelCompressor, SameAsOneThreadWithSmallBatchesOverSeveralBlocks) {
     std::mt19937_64 random(20260101);
     Bytes input = words_text(random, 1 << 20);
@@ -115,6 +122,7 @@ TEST(ParallelCompressor, SameAsOneThreadWithSmallBatchesOverSeveralBlocks) {
         }
     }
 }
+#endif
 
 TEST(ParallelCompressor, OneThreadIsTheSingleThreadedCompressor) {
     EXPECT_EQ(ParallelCompressor(ParallelSettings{1}).threads(), 1u);

@@ -26,17 +26,27 @@ std::string without_times(const std::string& console) {
     return std::regex_replace(rates, std::regex(" in [0-9]+\\.[0-9]{2} seconds\n"), " in SECONDS\n");
 }
 
+#ifndef QUILLMARSH_SANITIZED
+// Two blocks, the second of 5 bytes.
+constexpr std::size_t kInputSize = 16777216 + 5;
+#else
+// The sanitizers make the program many times slower: a short input of two batches.
+constexpr std::size_t kInputSize = 400000;
+#endif
+
 TEST(CompressionThreads, EveryCountWritesTheSameFileAndTheSameReport) {
     std::mt19937_64 random(99);
     Bytes input = sentences_and_noise(random, 1 << 20);
-    append_far_copies(random, input, 16777216 + 5 - input.size());
+    append_far_copies(random, input, kInputSize - input.size());
     TempDir dir;
     write_file(dir / "in", input);
     for (const char* mode : {"c", "C"}) {
         SCOPED_TRACE(mode);
         const ProgramResult single = run_program({mode, (dir / "in").string(), (dir / "one").string()}, "", with_threads("1"));
         ASSERT_EQ(single.status, 0) << single.err;
-        EXPECT_NE(single.out.find("at position 16,777,216"), std::string::npos) << "two blocks";
+        if (kInputSize > 16777216) {
+            EXPECT_NE(single.out.find("at position 16,777,216"), std::string::npos) << "two blocks";
+        }
         const Bytes expected = read_file(dir / "one");
         for (const char* threads : {"2", "3", "7", static_cast<const char*>(nullptr), "0004", "100000"}) {
             SCOPED_TRACE(threads != nullptr ? threads : "unset");

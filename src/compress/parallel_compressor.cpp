@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,6 +22,12 @@ constexpr int kWritesAhead = 16;
 // After this many updates a hash of order k no longer depends on its value before them: 44^11 is
 // a multiple of 2^22 and 48^5 of 2^19, and a hash is a multiple of 2^6 or 2^9 below 2^28.
 constexpr std::int32_t kForgetfulUpdates[kOrders] = {11, 5};
+
+// A segment's state; the calling thread also knows the segments it parses itself.
+constexpr std::uint8_t kSegmentFree = 0;
+constexpr std::uint8_t kSegmentClaimed = 1;
+constexpr std::uint8_t kSegmentParsed = 2;
+constexpr std::uint8_t kSegmentOwn = 3;
 
 // A kept search result's mark: a search ran at this position (with its SearchStops beside it).
 constexpr std::uint8_t kSearched = 0x80;
@@ -81,8 +88,9 @@ struct ParallelCompressor::State {
           writes(2 * batch),
           found(batch),
           marks(batch),
+          segment_state(batch),
           pool(bucket0.allocated() && bucket1.allocated() && write_at0.allocated() && write_at1.allocated() &&
-                       writes.allocated() && found.allocated() && marks.allocated()
+                       writes.allocated() && found.allocated() && marks.allocated() && segment_state.allocated()
                    ? settings.threads
                    : 1),
           pieces(kPiecesPerThread * pool.size()),
@@ -106,9 +114,11 @@ struct ParallelCompressor::State {
     void list_writes(unsigned index);
     // Step 3: the writes of the table region `index`.
     void insert_region(unsigned index);
-    // Step 4: speculative parses of segments, as long as there are any left.
+    // Step 4: speculative parses of segments, as long as there are any left, on every thread but
+    // the calling one.
     void parse_segments();
-    // Step 5: the true parse from `position` to the batch's end or beyond.
+    bool claim_segment(std::size_t segment);
+    // Step 5, on the calling thread while step 4 runs: the true parse from `position` to the batch's end or beyond.
     void follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder, TokenOutput& out);
 
     void plan_hash_chunks();
@@ -137,6 +147,9 @@ struct ParallelCompressor::State {
     Array<SlotWrite> writes;
     Array<FoundMatch> found;         // a speculative search's result
     Array<std::uint8_t> marks;       // kSearched and SearchStops, or 0 where no search ran
+    // Per segment of the batch: kSegmentFree, kSegmentClaimed or kSegmentParsed, read and written
+    // atomically.
+    Array<std::uint8_t> segment_state;
     WorkerPool pool;
     // Hash chunks and table regions per batch; each thread takes the next one left, so that a
     // thread the system holds back delays a step by a piece at most.
@@ -201,10 +214,13 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
         next_piece.store(0, std::memory_order_relaxed);
         pool.run(job);
     };
-    auto parse_job = [this](unsigned) { parse_segments(); };
-
     std::int32_t position = kBlockStart;
     std::int32_t pending = 0;
+    auto parse_job = [&](unsigned index) {
+        if (index == 0) follow_parse(position, pending, finder, out);
+        else parse_segments();
+    };
+
     for (batch_begin = kBlockStart; batch_begin < data_end; batch_begin = batch_end) {
         batch_end = batch_begin + std::min(batch_positions, data_end - batch_begin);
         plan_hash_chunks();
@@ -216,8 +232,9 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
         if (position < batch_end) {
             parse_from = position;
             next_segment.store(0, std::memory_order_relaxed);
+            const auto segments = static_cast<std::size_t>((batch_end - parse_from - 1) / segment_positions + 1);
+            std::memset(segment_state.get(), kSegmentFree, segments);
             pool.run(parse_job);
-            follow_parse(position, pending, finder, out);
         }
         // The hashes after the batch are those after its last chunk that has positions.
         unsigned last = pieces - 1;
@@ -344,9 +361,10 @@ void ParallelCompressor::State::parse_segments() {
     std::uint8_t* const mark = marks.get() - batch_begin;
     FoundMatch* const result = found.get() - batch_begin;
     for (;;) {
-        const std::int64_t from =
-            parse_from + std::int64_t{next_segment.fetch_add(1, std::memory_order_relaxed)} * segment_positions;
+        const auto segment = next_segment.fetch_add(1, std::memory_order_relaxed);
+        const std::int64_t from = parse_from + std::int64_t{segment} * segment_positions;
         if (from >= batch_end) return;
+        if (!claim_segment(static_cast<std::size_t>(segment))) continue;
         const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(batch_end, from + segment_positions));
         std::memset(mark + from, 0, static_cast<std::size_t>(to - from));
         for (auto position = static_cast<std::int32_t>(from); position < to;) {
@@ -355,17 +373,40 @@ void ParallelCompressor::State::parse_segments() {
             mark[position] = kSearched | searched.stops;
             position += accept_match(searched.found.length, position - searched.found.source) ? searched.found.length : 1;
         }
+        std::atomic_ref(segment_state.get()[segment]).store(kSegmentParsed, std::memory_order_release);
     }
 }
 
+bool ParallelCompressor::State::claim_segment(std::size_t segment) {
+    std::uint8_t free = kSegmentFree;
+    return std::atomic_ref(segment_state.get()[segment])
+        .compare_exchange_strong(free, kSegmentClaimed, std::memory_order_acq_rel);
+}
+
+// The calling thread walks behind the speculative parses, or ahead of them: a segment no thread
+// has claimed yet it claims and searches itself, and in one that a thread is still parsing it
+// searches itself too rather than wait.
 void ParallelCompressor::State::follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder,
                                              TokenOutput& out) {
     const std::uint8_t* const mark = marks.get() - batch_begin;
     const FoundMatch* const result = found.get() - batch_begin;
+    const auto state_of = [&](std::size_t segment) {
+        return std::atomic_ref(segment_state.get()[segment]).load(std::memory_order_acquire);
+    };
+    std::size_t segment = SIZE_MAX;
+    std::uint8_t state = kSegmentFree;  // of `segment`, as far as this thread knows
     while (position < batch_end) {
-        const SearchResult searched = (mark[position] & kSearched) != 0
-                                          ? SearchResult{result[position], static_cast<std::uint8_t>(mark[position] & ~kSearched)}
-                                          : search_before(position);
+        const auto here = static_cast<std::size_t>((position - parse_from) / segment_positions);
+        if (here != segment) {
+            segment = here;
+            state = claim_segment(segment) ? kSegmentOwn : state_of(segment);
+        } else if (state == kSegmentClaimed) {
+            state = state_of(segment);
+        }
+        const bool kept = state == kSegmentParsed && (mark[position] & kSearched) != 0;
+        const SearchResult searched =
+            kept ? SearchResult{result[position], static_cast<std::uint8_t>(mark[position] & ~kSearched)}
+                 : search_before(position);
         if (searched.stops & kCutOffStop) ++finder.CutOffs;
         if (searched.stops & kHashBreakStop0) ++finder.HashBreaks[0];
         if (searched.stops & kHashBreakStop1) ++finder.HashBreaks[1];
