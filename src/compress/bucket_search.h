@@ -182,23 +182,27 @@ ScanEnd offer_chunk(Search& search, const std::uint32_t* slots, std::uint64_t ca
 // Scans one bucket, candidates in slot order. The stop tests of a slot-by-slot scan run after
 // every slot, but they can only change their answer when the best does, so they run after each
 // improvement, and once before the scan for the best carried in from the other order.
-inline ScanEnd scan_bucket(Search& search, const std::uint32_t* bucket, std::uint32_t slots,
-                    std::int32_t order, bool near_distance) {
+// chunk_at(offset) gives the kChunkSlots slots of the bucket from `offset` on, 16-byte aligned;
+// a chunk is asked for only when the scan reaches it.
+template <class Chunks>
+ScanEnd scan_bucket(Search& search, Chunks&& chunk_at, std::uint32_t slots, std::int32_t order, bool near_distance) {
     std::uint32_t first = 0;
+    const std::uint32_t* const first_chunk = chunk_at(0u);
     if (search.near_stop(near_distance, order)) {
         // The carried best already meets the near-distance stop: the scan ends after its first
         // slot, unless that slot changes the best to one that does not.
-        if ((bucket[0] >> 24) == search.byte && search.offer(bucket[0])) {
+        if ((first_chunk[0] >> 24) == search.byte && search.offer(first_chunk[0])) {
             if (search.length >= CutOff) return ScanEnd::CutOff;
             if (!search.near_stop(near_distance, order)) first = 1;
         }
         if (first == 0) return ScanEnd::NearStop;
     }
     for (std::uint32_t chunk = 0; chunk < slots; chunk += kChunkSlots) {
-        std::uint64_t candidates = slots_storing(bucket + chunk, search.byte);
+        const std::uint32_t* const chunk_slots = chunk == 0 ? first_chunk : chunk_at(chunk);
+        std::uint64_t candidates = slots_storing(chunk_slots, search.byte);
         if (chunk == 0) candidates &= ~std::uint64_t{0} << first;
-        const ScanEnd end = near_distance ? offer_chunk<true>(search, bucket + chunk, candidates, order)
-                                          : offer_chunk<false>(search, bucket + chunk, candidates, order);
+        const ScanEnd end = near_distance ? offer_chunk<true>(search, chunk_slots, candidates, order)
+                                          : offer_chunk<false>(search, chunk_slots, candidates, order);
         if (end != ScanEnd::Exhausted) return end;
     }
     return ScanEnd::Exhausted;
@@ -223,17 +227,18 @@ struct SearchResult {
     std::uint8_t stops;  // SearchStops
 };
 
-// The search at `position` through the buckets that bucket(k) gives for order k, each as the
-// HASHBUCKET[k] slots the table held for that position, 16-byte aligned. Order 1's bucket is asked
-// for only when the search goes on into it.
-template <class Buckets>
-SearchResult search(Buckets&& bucket, const std::uint8_t* data, std::int32_t position, std::int32_t data_end,
+// The search at `position` through the buckets whose slots chunk_at(k, offset) gives: for order k,
+// the kChunkSlots slots from `offset` on of the bucket as the table held it for that position,
+// 16-byte aligned. A chunk is asked for only when the scan reaches it.
+template <class Chunks>
+SearchResult search(Chunks&& chunk_at, const std::uint8_t* data, std::int32_t position, std::int32_t data_end,
                     bool near_distance) {
     Search search{data, position, data_end - position, static_cast<std::uint32_t>(position - kBlockStart),
                   data[position]};
     std::uint8_t stops = 0;
     for (int k = 0; k < kOrders; ++k) {
-        const ScanEnd end = scan_bucket(search, bucket(k), HASHBUCKET[k], HASHORDER[k], near_distance);
+        const ScanEnd end = scan_bucket(search, [&](std::uint32_t offset) { return chunk_at(k, offset); },
+                                        HASHBUCKET[k], HASHORDER[k], near_distance);
         if (end == ScanEnd::CutOff) stops |= kCutOffStop;
         if (end != ScanEnd::Exhausted || search.length >= HASHORDER[k]) {
             stops |= static_cast<std::uint8_t>(kHashBreakStop0 << k);

@@ -18,8 +18,9 @@ FoundMatch find_match(match_finder& finder, const std::uint8_t* data, std::int32
     prefetch_slots(finder.table + finder.HashValue[1], HASHBUCKET[1]);
     prefetch_slots(finder.table + hash_after<0>(finder.HashValue[0], data, position, data_end), HASHBUCKET[0]);
     prefetch_slots(finder.table + hash_after<1>(finder.HashValue[1], data, position, data_end), kNextOrder1Slots);
-    const SearchResult result = search([&](int k) { return finder.table + finder.HashValue[k]; }, data, position,
-                                       data_end, near_distance);
+    const SearchResult result =
+        search([&](int k, std::uint32_t offset) { return finder.table + finder.HashValue[k] + offset; }, data,
+               position, data_end, near_distance);
     if (result.stops & kCutOffStop) ++finder.CutOffs;
     if (result.stops & kHashBreakStop0) ++finder.HashBreaks[0];
     if (result.stops & kHashBreakStop1) ++finder.HashBreaks[1];

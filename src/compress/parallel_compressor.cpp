@@ -127,8 +127,7 @@ struct ParallelCompressor::State {
         return static_cast<unsigned>((std::uint64_t{slot} * pieces) >> Hash_Table_Size);
     }
     SearchResult search_before(std::int32_t position) const;
-    const std::uint32_t* bucket_before(std::int32_t position, std::uint32_t first, std::uint32_t slots,
-                                       std::uint32_t* copy) const;
+    const std::uint32_t* chunk_before(std::int32_t position, std::uint32_t first, std::uint32_t* copy) const;
     std::uint32_t slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const;
 
     const std::int32_t batch_positions;
@@ -433,36 +432,25 @@ SearchResult ParallelCompressor::State::search_before(std::int32_t position) con
         prefetch_slots(table + bucket0.get()[at + 1], HASHBUCKET[0]);
         prefetch_slots(table + bucket1.get()[at + 1], kNextOrder1Slots);
     }
-    alignas(64) std::uint32_t copy[HASHBUCKET[1]];
+    alignas(64) std::uint32_t copy[kChunkSlots];
     return search(
-        [&](int k) {
-            return k == 0 ? bucket_before(position, first0, HASHBUCKET[0], copy)
-                          : bucket_before(position, first1, HASHBUCKET[1], copy);
-        },
+        [&](int k, std::uint32_t offset) { return chunk_before(position, (k == 0 ? first0 : first1) + offset, copy); },
         data, position, data_end, near_distance);
 }
 
-// The `slots` slots from `first` on as they stood before `position`: the table itself when no
+// The kChunkSlots slots from `first` on as they stood before `position`: the table itself when no
 // position from there to the batch's end wrote any of them, else a copy with those slots taken
 // back.
-const std::uint32_t* ParallelCompressor::State::bucket_before(std::int32_t position, std::uint32_t first,
-                                                             std::uint32_t slots, std::uint32_t* copy) const {
-    const std::uint32_t* const bucket = table + first;
-    const auto from = static_cast<std::uint32_t>(position - kBlockStart);
-    const auto count = static_cast<std::uint32_t>(batch_end - position);
-    std::uint64_t later[HASHBUCKET[1] / kChunkSlots];
-    std::uint64_t any = 0;
-    for (std::uint32_t chunk = 0; chunk < slots / kChunkSlots; ++chunk) {
-        later[chunk] = slots_storing_positions(bucket + chunk * kChunkSlots, from, count);
-        any |= later[chunk];
-    }
-    if (any == 0) return bucket;
-    std::memcpy(copy, bucket, slots * sizeof *bucket);
-    for (std::uint32_t chunk = 0; chunk < slots / kChunkSlots; ++chunk) {
-        for (std::uint64_t bits = later[chunk]; bits != 0; bits &= bits - 1) {
-            const std::uint32_t j = chunk * kChunkSlots + static_cast<std::uint32_t>(std::countr_zero(bits));
-            copy[j] = slot_before(position, first + j, bucket[j]);
-        }
+const std::uint32_t* ParallelCompressor::State::chunk_before(std::int32_t position, std::uint32_t first,
+                                                            std::uint32_t* copy) const {
+    const std::uint32_t* const chunk = table + first;
+    std::uint64_t later = slots_storing_positions(chunk, static_cast<std::uint32_t>(position - kBlockStart),
+                                                  static_cast<std::uint32_t>(batch_end - position));
+    if (later == 0) return chunk;
+    std::memcpy(copy, chunk, kChunkSlots * sizeof *chunk);
+    for (; later != 0; later &= later - 1) {
+        const auto j = static_cast<std::uint32_t>(std::countr_zero(later));
+        copy[j] = slot_before(position, first + j, chunk[j]);
     }
     return copy;
 }
