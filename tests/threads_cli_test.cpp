@@ -42,7 +42,8 @@ TEST(CompressionThreads, EveryCountWritesTheSameFileAndTheSameReport) {
     write_file(dir / "in", input);
     for (const char* mode : {"c", "C"}) {
         SCOPED_TRACE(mode);
-        const ProgramResult single = run_program({mode, (dir / "in").string(), (dir / "one").string()}, "", with_threads("1"));
+        const ProgramResult single =
+            run_program({mode, (dir / "in").string(), (dir / "one").string()}, "", with_threads("1"));
         ASSERT_EQ(single.status, 0) << single.err;
         if (kInputSize > 16777216) {
             EXPECT_NE(single.out.find("at position 16,777,216"), std::string::npos) << "two blocks";

@@ -29,6 +29,9 @@ constexpr std::uint8_t kSegmentClaimed = 1;
 constexpr std::uint8_t kSegmentParsed = 2;
 constexpr std::uint8_t kSegmentOwn = 3;
 
+// No write: the value a slot held came from before the batch.
+constexpr std::uint32_t kNoWrite = ~std::uint32_t{0};
+
 // A kept search result's mark: a search ran at this position (with its SearchStops beside it).
 constexpr std::uint8_t kSearched = 0x80;
 
@@ -70,7 +73,8 @@ std::uint64_t slots_storing_positions(const std::uint32_t* slots, std::uint32_t 
     return mask;
 #else
     std::uint64_t mask = 0;
-    for (std::uint32_t j = 0; j < kChunkSlots; ++j) mask |= std::uint64_t{(slots[j] & kPositionMask) - first < count} << j;
+    for (std::uint32_t j = 0; j < kChunkSlots; ++j)
+        mask |= std::uint64_t{(slots[j] & kPositionMask) - first < count} << j;
     return mask;
 #endif
 }
@@ -118,7 +122,8 @@ struct ParallelCompressor::State {
     // the calling one.
     void parse_segments();
     bool claim_segment(std::size_t segment);
-    // Step 5, on the calling thread while step 4 runs: the true parse from `position` to the batch's end or beyond.
+    // Step 5, on the calling thread while step 4 runs: the true parse from `position` to the
+    // batch's end or beyond.
     void follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder, TokenOutput& out);
 
     void plan_hash_chunks();
@@ -129,6 +134,7 @@ struct ParallelCompressor::State {
     SearchResult search_before(std::int32_t position) const;
     const std::uint32_t* chunk_before(std::int32_t position, std::uint32_t first, std::uint32_t* copy) const;
     std::uint32_t slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const;
+    std::uint32_t last_write_of(std::uint32_t slot, std::int32_t writer) const;
 
     const std::int32_t batch_positions;
     const std::int32_t segment_positions;
@@ -138,10 +144,18 @@ struct ParallelCompressor::State {
     Array<std::uint32_t> write_at0;  // where its order-0 write is in `writes`
     Array<std::uint32_t> write_at1;  // where its order-1 write is
     // The batch's slot writes, region after region, each region's in position order. A write
-    // holds the value to write until it is done, and the value it replaced from then on.
+    // holds the value to write until it is done, and the value it replaced from then on. The
+    // writes of one slot form a chain back in time, with jump pointers (each to an earlier write
+    // of the chain, chosen so that any earlier write is reached in a number of steps that grows
+    // with the logarithm of the chain's length): a slot that a run of repeated bytes rewrites
+    // thousands of times in a batch is taken back to any position quickly.
     struct SlotWrite {
         std::uint32_t slot;
         std::uint32_t value;
+        std::int32_t position;
+        std::uint32_t earlier;  // the chain's previous write, or the write itself for its first
+        std::uint32_t jump;
+        std::uint32_t depth;    // 0 for the chain's first write
     };
     Array<SlotWrite> writes;
     Array<FoundMatch> found;         // a speculative search's result
@@ -271,8 +285,10 @@ void ParallelCompressor::State::hash_chunk(unsigned index) {
     if (index != 0) {
         h0 = 0;
         h1 = 0;
-        for (std::int32_t j = from - kForgetfulUpdates[0]; j < from; ++j) h0 = advance_hash<0>(h0, data[j + HASHORDER[0]]);
-        for (std::int32_t j = from - kForgetfulUpdates[1]; j < from; ++j) h1 = advance_hash<1>(h1, data[j + HASHORDER[1]]);
+        for (std::int32_t j = from - kForgetfulUpdates[0]; j < from; ++j)
+            h0 = advance_hash<0>(h0, data[j + HASHORDER[0]]);
+        for (std::int32_t j = from - kForgetfulUpdates[1]; j < from; ++j)
+            h1 = advance_hash<1>(h1, data[j + HASHORDER[1]]);
     }
     std::uint32_t* const out0 = bucket0.get() - batch_begin;
     std::uint32_t* const out1 = bucket1.get() - batch_begin;
@@ -334,10 +350,10 @@ void ParallelCompressor::State::list_writes(unsigned index) {
         const std::uint32_t slot0 = h0[i] + (at & (HASHBUCKET[0] - 1));
         const std::uint32_t slot1 = h1[i] + (at & (HASHBUCKET[1] - 1));
         const std::uint32_t w0 = next[region_of(slot0)]++;
-        list[w0] = SlotWrite{slot0, value};
+        list[w0] = SlotWrite{slot0, value, i, 0, 0, 0};
         at0[i] = w0;
         const std::uint32_t w1 = next[region_of(slot1)]++;
-        list[w1] = SlotWrite{slot1, value};
+        list[w1] = SlotWrite{slot1, value, i, 0, 0, 0};
         at1[i] = w1;
     }
 }
@@ -346,13 +362,38 @@ void ParallelCompressor::State::insert_region(unsigned index) {
     SlotWrite* const list = writes.get();
     const std::uint32_t from = region_start.get()[index];
     const std::uint32_t to = region_start.get()[index + 1];
-    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w) __builtin_prefetch(table + list[w].slot, 1);
+    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w)
+        __builtin_prefetch(table + list[w].slot, 1);
     for (std::uint32_t w = from; w < to; ++w) {
         if (w + kWritesAhead < to) __builtin_prefetch(table + list[w + kWritesAhead].slot, 1);
-        std::uint32_t& slot = table[list[w].slot];
+        SlotWrite& write = list[w];
+        std::uint32_t& slot = table[write.slot];
         const std::uint32_t replaced = slot;
-        slot = list[w].value;
-        list[w].value = replaced;
+        slot = write.value;
+        write.value = replaced;
+        // The value replaced was this batch's when a position before this one, or this position's
+        // order-0 write just before its order-1 write, wrote this slot and so left its mark.
+        const std::int32_t writer = static_cast<std::int32_t>(replaced & kPositionMask) + kBlockStart;
+        std::uint32_t earlier = kNoWrite;
+        if (writer >= batch_begin && writer < write.position) {
+            earlier = last_write_of(write.slot, writer);
+        } else if (writer == write.position && write_at1.get()[writer - batch_begin] == w) {
+            const std::uint32_t first = write_at0.get()[writer - batch_begin];
+            if (list[first].slot == write.slot) earlier = first;
+        }
+        if (earlier == kNoWrite) {
+            write.earlier = w;
+            write.jump = w;
+            write.depth = 0;
+            continue;
+        }
+        // Skew-binary jump pointers: a jump spans as much as the two before it when those two span
+        // the same, else one write.
+        const SlotWrite& previous = list[earlier];
+        const SlotWrite& jumped = list[previous.jump];
+        write.earlier = earlier;
+        write.depth = previous.depth + 1;
+        write.jump = previous.depth - jumped.depth == jumped.depth - list[jumped.jump].depth ? jumped.jump : earlier;
     }
 }
 
@@ -370,7 +411,8 @@ void ParallelCompressor::State::parse_segments() {
             const SearchResult searched = search_before(position);
             result[position] = searched.found;
             mark[position] = kSearched | searched.stops;
-            position += accept_match(searched.found.length, position - searched.found.source) ? searched.found.length : 1;
+            const bool match = accept_match(searched.found.length, position - searched.found.source);
+            position += match ? searched.found.length : 1;
         }
         std::atomic_ref(segment_state.get()[segment]).store(kSegmentParsed, std::memory_order_release);
     }
@@ -455,23 +497,32 @@ const std::uint32_t* ParallelCompressor::State::chunk_before(std::int32_t positi
     return copy;
 }
 
+// The write of `slot` that position `writer` made last, or kNoWrite when it wrote another slot:
+// its order-1 write comes after its order-0 write.
+std::uint32_t ParallelCompressor::State::last_write_of(std::uint32_t slot, std::int32_t writer) const {
+    const auto at = static_cast<std::size_t>(writer - batch_begin);
+    const auto offset = static_cast<std::uint32_t>(writer);
+    if (slot == bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) return write_at1.get()[at];
+    if (slot == bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) return write_at0.get()[at];
+    return kNoWrite;
+}
+
 // What `slot`, now holding `value`, held before `position`. A value that names a position j of the
 // batch at or after `position`, where j wrote this very slot, was written by j (positions of the
-// batch are told apart by their low 24 bits); what j replaced is the slot's value before j, and
-// it is examined the same way, with only the positions before j left to have written it. Any
-// other value was already there before `position`: a position from j on that wrote the slot would
-// show in it.
+// batch are told apart by their low 24 bits; a value left from before the batch that named j
+// would have been replaced by j's write). Then the slot held before `position` what the earliest
+// write of its chain at or after `position` replaced. Any other value was already there before
+// `position`.
 std::uint32_t ParallelCompressor::State::slot_before(std::int32_t position, std::uint32_t slot,
                                                      std::uint32_t value) const {
-    std::int32_t written_before = batch_end;
+    const std::int32_t writer = static_cast<std::int32_t>(value & kPositionMask) + kBlockStart;
+    if (writer < position || writer >= batch_end) return value;
+    std::uint32_t w = last_write_of(slot, writer);
+    if (w == kNoWrite) return value;
+    const SlotWrite* const list = writes.get();
     for (;;) {
-        const std::int32_t j = static_cast<std::int32_t>(value & kPositionMask) + kBlockStart;
-        if (j < position || j >= written_before) return value;
-        const auto at = static_cast<std::size_t>(j - batch_begin);
-        const auto offset = static_cast<std::uint32_t>(j);
-        if (slot == bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) value = writes.get()[write_at0.get()[at]].value;
-        else if (slot == bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) value = writes.get()[write_at1.get()[at]].value;
-        else return value;
-        written_before = j;
+        const SlotWrite& write = list[w];
+        if (write.earlier == w || list[write.earlier].position < position) return write.value;
+        w = list[write.jump].position >= position ? write.jump : write.earlier;
     }
 }

@@ -6,18 +6,20 @@
 // a search at position p reads is a function of the input alone, and a search can run anywhere
 // as soon as the table is known as it stood before p. A block is compressed in batches of
 // positions:
-//   1. The two hashes of every position of the batch, in parallel chunks (a hash depends on the
-//      last 11 or 5 bytes it took in only, so a chunk starts its own from the bytes before it).
-//   2. All of the batch's slot writes, in position order, split between the threads by table
-//      region; each write keeps the value it replaced.
-//   3. Speculative parses of segments of the batch, from arbitrary starting points. A search at p
+//   1. The two hashes of every position of the batch, in parallel chunks (a hash no longer
+//      depends on what it took in 11 or 5 updates before, so a chunk starts its own from the
+//      bytes before it), counting how many of the chunk's slot writes fall in each table region.
+//   2. Every write put in its region's list, the lists in position order.
+//   3. Each region's writes done by one thread, each keeping the value it replaced and its place
+//      in the chain of writes to its slot.
+//   4. Speculative parses of segments of the batch, from arbitrary starting points. A search at p
 //      reads the table after the whole batch, and a slot that a position at or after p wrote is
-//      taken back through the replaced values to what it held before p: exactly the table of a
+//      taken back along its chain to what it held before p: exactly the table of a
 //      single-threaded run at p. Each search's result is kept with its position.
-//   4. The true parse, on the calling thread, through the batch: at each position where a token
-//      starts it takes the kept result, or searches itself where no segment's parse stood (the
-//      start of a segment inside a match, until the two parses meet). Tokens and counters come
-//      from this parse alone.
+//   5. At the same time, the true parse on the calling thread: at each position where a token
+//      starts it takes the kept result, or searches itself where no parse has been (a segment
+//      that starts inside a match, until the two parses meet; a segment no thread has reached).
+//      Tokens and counters come from this parse alone.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +30,8 @@
 
 struct ParallelSettings {
     unsigned threads = 1;
-    std::int32_t batch_positions = 1 << 18;   // positions entered at once (step 2)
-    std::int32_t segment_positions = 1 << 12;  // positions of one speculative parse (step 3)
+    std::int32_t batch_positions = 1 << 18;   // positions entered at once (steps 1 to 3)
+    std::int32_t segment_positions = 1 << 11;  // positions of one speculative parse (step 4)
 };
 
 class ParallelCompressor {
