@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include "compress/bucket_search.h"
 #include "compress/compress_block.h"
@@ -42,15 +45,61 @@ constexpr unsigned kPiecesPerThread = 4;
 template <class T>
 class Array {
 public:
-    explicit Array(std::size_t count) : items_(static_cast<T*>(std::calloc(count, sizeof(T)))) {}
+    Array() = default;
     ~Array() { std::free(items_); }
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
-    bool allocated() const { return items_ != nullptr; }
+    // False when the memory could not be had.
+    bool allocate(std::size_t count) {
+        items_ = static_cast<T*>(std::calloc(count, sizeof(T)));
+        return items_ != nullptr;
+    }
     T* get() const { return items_; }
 
 private:
-    T* items_;
+    T* items_ = nullptr;
+};
+
+// The batch's slot writes, region after region, each region's in position order. A write holds
+// the value to write until it is done, and the value it replaced from then on. The writes of one
+// slot form a chain back in time, with jump pointers (each to an earlier write of the chain,
+// chosen so that any earlier write is reached in a number of steps that grows with the logarithm
+// of the chain's length): a slot that a run of repeated bytes rewrites thousands of times in a
+// batch is taken back to any position quickly.
+struct SlotWrite {
+    std::uint32_t slot;
+    std::uint32_t value;
+    std::int32_t position;
+    std::uint32_t earlier;  // the chain's previous write, or the write itself for its first
+    std::uint32_t jump;
+    std::uint32_t depth;  // 0 for the chain's first write
+};
+
+// One batch's positions, their hashes and their writes. Two of them take turns: the next batch is
+// hashed and listed while the current one is parsed.
+struct Batch {
+    bool allocate(std::size_t positions, unsigned pieces) {
+        return bucket0.allocate(positions) && bucket1.allocate(positions) && write_at0.allocate(positions) &&
+               write_at1.allocate(positions) && writes.allocate(2 * positions) && chunk_start.allocate(pieces + 1) &&
+               chunk_hashes.allocate(2 * std::size_t{pieces}) &&
+               region_writes.allocate(std::size_t{pieces} * pieces) && region_start.allocate(pieces + 1);
+    }
+
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+    std::uint32_t hashes[kOrders] = {0, 0};  // both hashes at `begin`
+    // Per position, at position - begin.
+    Array<std::uint32_t> bucket0;    // the order-0 hash it is entered under
+    Array<std::uint32_t> bucket1;    // the order-1 hash
+    Array<std::uint32_t> write_at0;  // where its order-0 write is in `writes`
+    Array<std::uint32_t> write_at1;  // where its order-1 write is
+    Array<SlotWrite> writes;
+    Array<std::int32_t> chunk_start;    // per hash chunk, and the batch's end after the last
+    Array<std::uint32_t> chunk_hashes;  // per hash chunk: both hashes after its last position
+    // Per hash chunk and table region (chunk * pieces + region): first how many of the chunk's
+    // writes fall into the region, then where in `writes` the first of them goes.
+    Array<std::uint32_t> region_writes;
+    Array<std::uint32_t> region_start;  // per region, and the end of the last
 };
 
 // Bit j is set when slot j of the kChunkSlots slots from `slots` stores a position of the block
@@ -83,107 +132,83 @@ std::uint64_t slots_storing_positions(const std::uint32_t* slots, std::uint32_t 
 
 struct ParallelCompressor::State {
     State(const ParallelSettings& settings, std::size_t batch, std::int32_t segment)
-        : batch_positions(static_cast<std::int32_t>(batch)),
-          segment_positions(segment),
-          bucket0(batch),
-          bucket1(batch),
-          write_at0(batch),
-          write_at1(batch),
-          writes(2 * batch),
-          found(batch),
-          marks(batch),
-          segment_state(batch),
-          pool(bucket0.allocated() && bucket1.allocated() && write_at0.allocated() && write_at1.allocated() &&
-                       writes.allocated() && found.allocated() && marks.allocated() && segment_state.allocated()
-                   ? settings.threads
-                   : 1),
-          pieces(kPiecesPerThread * pool.size()),
-          chunk_start(pieces + 1),
-          chunk_hashes(2 * pieces),
-          region_writes(std::size_t{pieces} * pieces),
-          region_start(pieces + 1) {
-        const bool allocated = chunk_start.allocated() && chunk_hashes.allocated() && region_writes.allocated() &&
-                               region_start.allocated();
-        threads = allocated ? pool.size() : 1;
+        : batch_positions(static_cast<std::int32_t>(batch)), segment_positions(segment) {
+        // Every thread but the calling one needs nothing of its own; the pool is started only
+        // when the memory of the batches is there, and shrinks the pieces when it starts fewer.
+        const unsigned most_pieces = kPiecesPerThread * settings.threads;
+        if (!batches[0].allocate(batch, most_pieces) || !batches[1].allocate(batch, most_pieces) ||
+            !found.allocate(batch) || !marks.allocate(batch) || !segment_state.allocate(batch))
+            return;
+        pool.reset(new (std::nothrow) WorkerPool(settings.threads));
+        if (pool == nullptr) return;
+        threads = pool->size();
+        pieces = kPiecesPerThread * threads;
     }
 
     void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
                         TokenOutput& out);
 
-    // Step 1: the buckets of the positions of chunk `index` of the batch, and how many of their
+    // Step 1: the buckets of the positions of chunk `index` of a batch, and how many of their
     // writes fall into each table region.
-    void hash_chunk(unsigned index);
+    void hash_chunk(Batch& batch, unsigned index);
     // Step 2: the writes of the positions of chunk `index`, each put in its region's list, which
     // holds them in position order.
-    void list_writes(unsigned index);
-    // Step 3: the writes of the table region `index`.
+    void list_writes(Batch& batch, unsigned index);
+    // Step 3: the writes of the table region `index` of the current batch.
     void insert_region(unsigned index);
-    // Step 4: speculative parses of segments, as long as there are any left, on every thread but
-    // the calling one.
-    void parse_segments();
+    // Step 4, on every thread but the calling one: the next batch's steps 1 and 2 when `next` is
+    // given, and speculative parses of the current batch's segments, as long as there are any.
+    void parse_segments(Batch* next);
+    // One speculative parse; false when there are no segments left.
+    bool parse_segment();
     bool claim_segment(std::size_t segment);
     // Step 5, on the calling thread while step 4 runs: the true parse from `position` to the
     // batch's end or beyond.
     void follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder, TokenOutput& out);
 
-    void plan_hash_chunks();
-    void plan_region_lists();
+    // Steps 1 and 2 of a batch from `begin` on, given the hashes there, on every thread.
+    void prepare(Batch& batch, std::int32_t begin, const std::uint32_t* hashes);
+    void plan_hash_chunks(Batch& batch);
+    void plan_region_lists(Batch& batch);
+    // Both hashes after the batch's end: those after its last chunk that has positions.
+    const std::uint32_t* hashes_after(const Batch& batch) const;
+    template <class Step>
+    void run_pieces(Step&& step);
     unsigned region_of(std::uint32_t slot) const {
         return static_cast<unsigned>((std::uint64_t{slot} * pieces) >> Hash_Table_Size);
     }
     SearchResult search_before(std::int32_t position) const;
     const std::uint32_t* chunk_before(std::int32_t position, std::uint32_t first, std::uint32_t* copy) const;
     std::uint32_t slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const;
-    std::uint32_t last_write_of(std::uint32_t slot, std::int32_t writer) const;
+    std::uint32_t last_write_of(const Batch& batch, std::uint32_t slot, std::int32_t writer) const;
 
     const std::int32_t batch_positions;
     const std::int32_t segment_positions;
-    // Per position of the batch, at position - batch_begin.
-    Array<std::uint32_t> bucket0;    // the order-0 hash it is entered under
-    Array<std::uint32_t> bucket1;    // the order-1 hash
-    Array<std::uint32_t> write_at0;  // where its order-0 write is in `writes`
-    Array<std::uint32_t> write_at1;  // where its order-1 write is
-    // The batch's slot writes, region after region, each region's in position order. A write
-    // holds the value to write until it is done, and the value it replaced from then on. The
-    // writes of one slot form a chain back in time, with jump pointers (each to an earlier write
-    // of the chain, chosen so that any earlier write is reached in a number of steps that grows
-    // with the logarithm of the chain's length): a slot that a run of repeated bytes rewrites
-    // thousands of times in a batch is taken back to any position quickly.
-    struct SlotWrite {
-        std::uint32_t slot;
-        std::uint32_t value;
-        std::int32_t position;
-        std::uint32_t earlier;  // the chain's previous write, or the write itself for its first
-        std::uint32_t jump;
-        std::uint32_t depth;    // 0 for the chain's first write
-    };
-    Array<SlotWrite> writes;
-    Array<FoundMatch> found;         // a speculative search's result
-    Array<std::uint8_t> marks;       // kSearched and SearchStops, or 0 where no search ran
-    // Per segment of the batch: kSegmentFree, kSegmentClaimed or kSegmentParsed, read and written
-    // atomically.
+    Batch batches[2];
+    // Per position of the current batch, at position - its begin.
+    Array<FoundMatch> found;    // a speculative search's result
+    Array<std::uint8_t> marks;  // kSearched and SearchStops, or 0 where no search ran
+    // Per segment of the current batch: kSegmentFree, kSegmentClaimed or kSegmentParsed, read and
+    // written atomically.
     Array<std::uint8_t> segment_state;
-    WorkerPool pool;
+    std::unique_ptr<WorkerPool> pool;
+    unsigned threads = 1;
     // Hash chunks and table regions per batch; each thread takes the next one left, so that a
     // thread the system holds back delays a step by a piece at most.
-    const unsigned pieces;
+    unsigned pieces = 0;
     std::atomic<unsigned> next_piece{0};
-    Array<std::int32_t> chunk_start;    // per hash chunk, and the batch's end after the last
-    Array<std::uint32_t> chunk_hashes;  // per hash chunk: both hashes after its last position
-    // Per hash chunk and table region (chunk * pieces + region): first how many of the chunk's
-    // writes fall into the region, then where in `writes` the first of them goes.
-    Array<std::uint32_t> region_writes;
-    Array<std::uint32_t> region_start;  // per region, and the end of the last
-    unsigned threads;
+    // The next batch's steps 1 and 2 during step 4: pieces hashed, and the lists' pieces.
+    std::atomic<unsigned> next_hash_piece{0};
+    std::atomic<unsigned> hashed_pieces{0};
+    std::atomic<bool> lists_planned{false};
+    std::atomic<unsigned> next_list_piece{0};
 
     // The block and the batch being compressed.
     const std::uint8_t* data = nullptr;
     std::int32_t data_end = 0;
     bool near_distance = false;
     std::uint32_t* table = nullptr;
-    std::int32_t batch_begin = 0;
-    std::int32_t batch_end = 0;
-    std::uint32_t hashes[kOrders] = {0, 0};  // both hashes at batch_begin
+    const Batch* current = nullptr;
     std::int32_t parse_from = 0;
     std::atomic<std::int32_t> next_segment{0};
 };
@@ -206,55 +231,73 @@ void ParallelCompressor::compress_block(match_finder& finder, std::uint8_t* data
     state_->compress_block(finder, data, data_end, near_distance, out);
 }
 
+template <class Step>
+void ParallelCompressor::State::run_pieces(Step&& step) {
+    next_piece.store(0, std::memory_order_relaxed);
+    auto job = [&](unsigned) {
+        for (unsigned piece; (piece = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) step(piece);
+    };
+    pool->run(job);
+}
+
+void ParallelCompressor::State::prepare(Batch& batch, std::int32_t begin, const std::uint32_t* hashes) {
+    batch.begin = begin;
+    batch.end = begin + std::min(batch_positions, data_end - begin);
+    batch.hashes[0] = hashes[0];
+    batch.hashes[1] = hashes[1];
+    plan_hash_chunks(batch);
+}
+
+const std::uint32_t* ParallelCompressor::State::hashes_after(const Batch& batch) const {
+    unsigned last = pieces - 1;
+    while (last > 0 && batch.chunk_start.get()[last] == batch.chunk_start.get()[last + 1]) --last;
+    return batch.chunk_hashes.get() + 2 * last;
+}
+
 void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_t* block, std::int32_t end_of_data,
                                                bool near, TokenOutput& out) {
     data = block;
     data_end = end_of_data;
     near_distance = near;
     table = finder.table;
-    hashes[0] = finder.HashValue[0];
-    hashes[1] = finder.HashValue[1];
-    const auto each_piece = [this](void (State::*step)(unsigned)) {
-        return [this, step](unsigned) {
-            for (unsigned piece; (piece = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;)
-                (this->*step)(piece);
-        };
-    };
-    auto hash_job = each_piece(&State::hash_chunk);
-    auto list_job = each_piece(&State::list_writes);
-    auto insert_job = each_piece(&State::insert_region);
-    const auto run_pieces = [this](auto& job) {
-        next_piece.store(0, std::memory_order_relaxed);
-        pool.run(job);
-    };
     std::int32_t position = kBlockStart;
     std::int32_t pending = 0;
-    auto parse_job = [&](unsigned index) {
-        if (index == 0) follow_parse(position, pending, finder, out);
-        else parse_segments();
+    Batch* now = &batches[0];
+    Batch* next = &batches[1];
+    const auto hash_and_list = [&](Batch& batch) {
+        run_pieces([&](unsigned piece) { hash_chunk(batch, piece); });
+        plan_region_lists(batch);
+        run_pieces([&](unsigned piece) { list_writes(batch, piece); });
     };
-
-    for (batch_begin = kBlockStart; batch_begin < data_end; batch_begin = batch_end) {
-        batch_end = batch_begin + std::min(batch_positions, data_end - batch_begin);
-        plan_hash_chunks();
-        run_pieces(hash_job);
-        plan_region_lists();
-        run_pieces(list_job);
-        run_pieces(insert_job);
+    prepare(*now, kBlockStart, finder.HashValue);
+    hash_and_list(*now);
+    for (;;) {
+        current = now;
+        run_pieces([&](unsigned piece) { insert_region(piece); });
+        const bool more = now->end < data_end;
+        if (more) prepare(*next, now->end, hashes_after(*now));
         // A match found in an earlier batch may cover this one.
-        if (position < batch_end) {
+        if (position < now->end) {
             parse_from = position;
             next_segment.store(0, std::memory_order_relaxed);
-            const auto segments = static_cast<std::size_t>((batch_end - parse_from - 1) / segment_positions + 1);
+            const auto segments = static_cast<std::size_t>((now->end - parse_from - 1) / segment_positions + 1);
             std::memset(segment_state.get(), kSegmentFree, segments);
-            pool.run(parse_job);
+            next_hash_piece.store(0, std::memory_order_relaxed);
+            hashed_pieces.store(0, std::memory_order_relaxed);
+            lists_planned.store(false, std::memory_order_relaxed);
+            next_list_piece.store(0, std::memory_order_relaxed);
+            auto parse_job = [&](unsigned index) {
+                if (index == 0) follow_parse(position, pending, finder, out);
+                else parse_segments(more ? next : nullptr);
+            };
+            pool->run(parse_job);
+        } else if (more) {
+            hash_and_list(*next);
         }
-        // The hashes after the batch are those after its last chunk that has positions.
-        unsigned last = pieces - 1;
-        while (last > 0 && chunk_start.get()[last] == chunk_start.get()[last + 1]) --last;
-        hashes[0] = chunk_hashes.get()[2 * last];
-        hashes[1] = chunk_hashes.get()[2 * last + 1];
+        if (!more) break;
+        std::swap(now, next);
     }
+    const std::uint32_t* const hashes = hashes_after(*now);
     finder.HashValue[0] = hashes[0];
     finder.HashValue[1] = hashes[1];
     write_literal(data, data_end, pending, out);
@@ -266,22 +309,22 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
 // trace of the value they started from. So a later chunk starts at least 11 positions into the
 // block, whose updates all lie in this block, and no nearer than 11 to the data's end, where the
 // updates stop.
-void ParallelCompressor::State::plan_hash_chunks() {
-    std::int32_t* start = chunk_start.get();
-    const std::int32_t low = std::max(batch_begin, kBlockStart + HASHORDER[0]);
-    const std::int32_t high = std::min(batch_end, data_end - HASHORDER[0]);
-    start[0] = batch_begin;
+void ParallelCompressor::State::plan_hash_chunks(Batch& batch) {
+    std::int32_t* start = batch.chunk_start.get();
+    const std::int32_t low = std::max(batch.begin, kBlockStart + HASHORDER[0]);
+    const std::int32_t high = std::min(batch.end, data_end - HASHORDER[0]);
+    start[0] = batch.begin;
     for (unsigned c = 1; c < pieces; ++c)
-        start[c] = low <= high ? low + static_cast<std::int32_t>(std::int64_t{high - low} * c / pieces) : batch_end;
-    start[pieces] = batch_end;
+        start[c] = low <= high ? low + static_cast<std::int32_t>(std::int64_t{high - low} * c / pieces) : batch.end;
+    start[pieces] = batch.end;
 }
 
-void ParallelCompressor::State::hash_chunk(unsigned index) {
-    const std::int32_t from = chunk_start.get()[index];
-    const std::int32_t to = chunk_start.get()[index + 1];
+void ParallelCompressor::State::hash_chunk(Batch& batch, unsigned index) {
+    const std::int32_t from = batch.chunk_start.get()[index];
+    const std::int32_t to = batch.chunk_start.get()[index + 1];
     if (index != 0 && from == to) return;
-    std::uint32_t h0 = hashes[0];
-    std::uint32_t h1 = hashes[1];
+    std::uint32_t h0 = batch.hashes[0];
+    std::uint32_t h1 = batch.hashes[1];
     if (index != 0) {
         h0 = 0;
         h1 = 0;
@@ -290,9 +333,9 @@ void ParallelCompressor::State::hash_chunk(unsigned index) {
         for (std::int32_t j = from - kForgetfulUpdates[1]; j < from; ++j)
             h1 = advance_hash<1>(h1, data[j + HASHORDER[1]]);
     }
-    std::uint32_t* const out0 = bucket0.get() - batch_begin;
-    std::uint32_t* const out1 = bucket1.get() - batch_begin;
-    std::uint32_t* const counts = region_writes.get() + std::size_t{index} * pieces;
+    std::uint32_t* const out0 = batch.bucket0.get() - batch.begin;
+    std::uint32_t* const out1 = batch.bucket1.get() - batch.begin;
+    std::uint32_t* const counts = batch.region_writes.get() + std::size_t{index} * pieces;
     std::fill(counts, counts + pieces, 0u);
     const auto enter = [&](std::int32_t i) {
         out0[i] = h0;
@@ -313,37 +356,37 @@ void ParallelCompressor::State::hash_chunk(unsigned index) {
         h0 = hash_after<0>(h0, data, i, data_end);
         h1 = hash_after<1>(h1, data, i, data_end);
     }
-    chunk_hashes.get()[2 * index] = h0;
-    chunk_hashes.get()[2 * index + 1] = h1;
+    batch.chunk_hashes.get()[2 * index] = h0;
+    batch.chunk_hashes.get()[2 * index + 1] = h1;
 }
 
 // Region r's list starts after those of the regions below it, and holds chunk 0's writes first,
 // then chunk 1's, and so on: position order.
-void ParallelCompressor::State::plan_region_lists() {
-    std::uint32_t* const counts = region_writes.get();
+void ParallelCompressor::State::plan_region_lists(Batch& batch) {
+    std::uint32_t* const counts = batch.region_writes.get();
     std::uint32_t next = 0;
     for (unsigned r = 0; r < pieces; ++r) {
-        region_start.get()[r] = next;
+        batch.region_start.get()[r] = next;
         for (unsigned c = 0; c < pieces; ++c) {
             std::uint32_t& slot_count = counts[std::size_t{c} * pieces + r];
             // An empty chunk counted nothing this batch.
-            const std::uint32_t count = chunk_start.get()[c] == chunk_start.get()[c + 1] ? 0 : slot_count;
+            const std::uint32_t count = batch.chunk_start.get()[c] == batch.chunk_start.get()[c + 1] ? 0 : slot_count;
             slot_count = next;
             next += count;
         }
     }
-    region_start.get()[pieces] = next;
+    batch.region_start.get()[pieces] = next;
 }
 
-void ParallelCompressor::State::list_writes(unsigned index) {
-    const std::int32_t from = chunk_start.get()[index];
-    const std::int32_t to = chunk_start.get()[index + 1];
-    std::uint32_t* const next = region_writes.get() + std::size_t{index} * pieces;
-    const std::uint32_t* const h0 = bucket0.get() - batch_begin;
-    const std::uint32_t* const h1 = bucket1.get() - batch_begin;
-    std::uint32_t* const at0 = write_at0.get() - batch_begin;
-    std::uint32_t* const at1 = write_at1.get() - batch_begin;
-    SlotWrite* const list = writes.get();
+void ParallelCompressor::State::list_writes(Batch& batch, unsigned index) {
+    const std::int32_t from = batch.chunk_start.get()[index];
+    const std::int32_t to = batch.chunk_start.get()[index + 1];
+    std::uint32_t* const next = batch.region_writes.get() + std::size_t{index} * pieces;
+    const std::uint32_t* const h0 = batch.bucket0.get() - batch.begin;
+    const std::uint32_t* const h1 = batch.bucket1.get() - batch.begin;
+    std::uint32_t* const at0 = batch.write_at0.get() - batch.begin;
+    std::uint32_t* const at1 = batch.write_at1.get() - batch.begin;
+    SlotWrite* const list = batch.writes.get();
     for (std::int32_t i = from; i < to; ++i) {
         const auto at = static_cast<std::uint32_t>(i);
         const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
@@ -359,9 +402,10 @@ void ParallelCompressor::State::list_writes(unsigned index) {
 }
 
 void ParallelCompressor::State::insert_region(unsigned index) {
-    SlotWrite* const list = writes.get();
-    const std::uint32_t from = region_start.get()[index];
-    const std::uint32_t to = region_start.get()[index + 1];
+    const Batch& batch = *current;
+    SlotWrite* const list = batch.writes.get();
+    const std::uint32_t from = batch.region_start.get()[index];
+    const std::uint32_t to = batch.region_start.get()[index + 1];
     for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w)
         __builtin_prefetch(table + list[w].slot, 1);
     for (std::uint32_t w = from; w < to; ++w) {
@@ -375,11 +419,11 @@ void ParallelCompressor::State::insert_region(unsigned index) {
         // order-0 write just before its order-1 write, wrote this slot and so left its mark.
         const std::int32_t writer = static_cast<std::int32_t>(replaced & kPositionMask) + kBlockStart;
         std::uint32_t earlier = kNoWrite;
-        if (writer >= batch_begin && writer < write.position) {
-            earlier = last_write_of(write.slot, writer);
-        } else if (writer == write.position && write_at1.get()[writer - batch_begin] == w) {
-            const std::uint32_t first = write_at0.get()[writer - batch_begin];
-            if (list[first].slot == write.slot) earlier = first;
+        if (writer >= batch.begin && writer < write.position) {
+            earlier = last_write_of(batch, write.slot, writer);
+        } else if (writer == write.position && batch.write_at1.get()[writer - batch.begin] == w) {
+            const std::uint32_t order0 = batch.write_at0.get()[writer - batch.begin];
+            if (list[order0].slot == write.slot) earlier = order0;
         }
         if (earlier == kNoWrite) {
             write.earlier = w;
@@ -397,25 +441,60 @@ void ParallelCompressor::State::insert_region(unsigned index) {
     }
 }
 
-void ParallelCompressor::State::parse_segments() {
-    std::uint8_t* const mark = marks.get() - batch_begin;
-    FoundMatch* const result = found.get() - batch_begin;
-    for (;;) {
-        const auto segment = next_segment.fetch_add(1, std::memory_order_relaxed);
-        const std::int64_t from = parse_from + std::int64_t{segment} * segment_positions;
-        if (from >= batch_end) return;
-        if (!claim_segment(static_cast<std::size_t>(segment))) continue;
-        const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(batch_end, from + segment_positions));
-        std::memset(mark + from, 0, static_cast<std::size_t>(to - from));
-        for (auto position = static_cast<std::int32_t>(from); position < to;) {
-            const SearchResult searched = search_before(position);
-            result[position] = searched.found;
-            mark[position] = kSearched | searched.stops;
-            const bool match = accept_match(searched.found.length, position - searched.found.source);
-            position += match ? searched.found.length : 1;
+void ParallelCompressor::State::parse_segments(Batch* next) {
+    if (next == nullptr) {
+        while (parse_segment()) {
         }
-        std::atomic_ref(segment_state.get()[segment]).store(kSegmentParsed, std::memory_order_release);
+        return;
     }
+    for (;;) {
+        const unsigned hash_piece = next_hash_piece.fetch_add(1, std::memory_order_relaxed);
+        if (hash_piece < pieces) {
+            hash_chunk(*next, hash_piece);
+            // The last chunk hashed plans the lists, which open them.
+            if (hashed_pieces.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
+                plan_region_lists(*next);
+                lists_planned.store(true, std::memory_order_release);
+            }
+            continue;
+        }
+        if (lists_planned.load(std::memory_order_acquire)) {
+            const unsigned list_piece = next_list_piece.fetch_add(1, std::memory_order_relaxed);
+            if (list_piece < pieces) {
+                list_writes(*next, list_piece);
+                continue;
+            }
+            while (parse_segment()) {
+            }
+            return;
+        }
+        // Some chunk is still being hashed: parse meanwhile, and wait for the lists only when
+        // there is nothing left to parse.
+        if (!parse_segment()) {
+            while (!lists_planned.load(std::memory_order_acquire)) std::this_thread::yield();
+        }
+    }
+}
+
+bool ParallelCompressor::State::parse_segment() {
+    const Batch& batch = *current;
+    const auto segment = next_segment.fetch_add(1, std::memory_order_relaxed);
+    const std::int64_t from = parse_from + std::int64_t{segment} * segment_positions;
+    if (from >= batch.end) return false;
+    if (!claim_segment(static_cast<std::size_t>(segment))) return true;
+    std::uint8_t* const mark = marks.get() - batch.begin;
+    FoundMatch* const result = found.get() - batch.begin;
+    const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(batch.end, from + segment_positions));
+    std::memset(mark + from, 0, static_cast<std::size_t>(to - from));
+    for (auto position = static_cast<std::int32_t>(from); position < to;) {
+        const SearchResult searched = search_before(position);
+        result[position] = searched.found;
+        mark[position] = kSearched | searched.stops;
+        const bool match = accept_match(searched.found.length, position - searched.found.source);
+        position += match ? searched.found.length : 1;
+    }
+    std::atomic_ref(segment_state.get()[segment]).store(kSegmentParsed, std::memory_order_release);
+    return true;
 }
 
 bool ParallelCompressor::State::claim_segment(std::size_t segment) {
@@ -429,14 +508,15 @@ bool ParallelCompressor::State::claim_segment(std::size_t segment) {
 // searches itself too rather than wait.
 void ParallelCompressor::State::follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder,
                                              TokenOutput& out) {
-    const std::uint8_t* const mark = marks.get() - batch_begin;
-    const FoundMatch* const result = found.get() - batch_begin;
+    const Batch& batch = *current;
+    const std::uint8_t* const mark = marks.get() - batch.begin;
+    const FoundMatch* const result = found.get() - batch.begin;
     const auto state_of = [&](std::size_t segment) {
         return std::atomic_ref(segment_state.get()[segment]).load(std::memory_order_acquire);
     };
     std::size_t segment = SIZE_MAX;
     std::uint8_t state = kSegmentFree;  // of `segment`, as far as this thread knows
-    while (position < batch_end) {
+    while (position < batch.end) {
         const auto here = static_cast<std::size_t>((position - parse_from) / segment_positions);
         if (here != segment) {
             segment = here;
@@ -464,15 +544,16 @@ void ParallelCompressor::State::follow_parse(std::int32_t& position, std::int32_
 }
 
 SearchResult ParallelCompressor::State::search_before(std::int32_t position) const {
-    const std::size_t at = static_cast<std::size_t>(position - batch_begin);
-    const std::uint32_t first0 = bucket0.get()[at];
-    const std::uint32_t first1 = bucket1.get()[at];
+    const Batch& batch = *current;
+    const std::size_t at = static_cast<std::size_t>(position - batch.begin);
+    const std::uint32_t first0 = batch.bucket0.get()[at];
+    const std::uint32_t first1 = batch.bucket1.get()[at];
     // As the single-threaded search does: both buckets of this position, and the next position's.
     prefetch_slots(table + first0, HASHBUCKET[0]);
     prefetch_slots(table + first1, HASHBUCKET[1]);
-    if (position + 1 < batch_end) {
-        prefetch_slots(table + bucket0.get()[at + 1], HASHBUCKET[0]);
-        prefetch_slots(table + bucket1.get()[at + 1], kNextOrder1Slots);
+    if (position + 1 < batch.end) {
+        prefetch_slots(table + batch.bucket0.get()[at + 1], HASHBUCKET[0]);
+        prefetch_slots(table + batch.bucket1.get()[at + 1], kNextOrder1Slots);
     }
     alignas(64) std::uint32_t copy[kChunkSlots];
     return search(
@@ -487,7 +568,7 @@ const std::uint32_t* ParallelCompressor::State::chunk_before(std::int32_t positi
                                                             std::uint32_t* copy) const {
     const std::uint32_t* const chunk = table + first;
     std::uint64_t later = slots_storing_positions(chunk, static_cast<std::uint32_t>(position - kBlockStart),
-                                                  static_cast<std::uint32_t>(batch_end - position));
+                                                  static_cast<std::uint32_t>(current->end - position));
     if (later == 0) return chunk;
     std::memcpy(copy, chunk, kChunkSlots * sizeof *chunk);
     for (; later != 0; later &= later - 1) {
@@ -499,11 +580,12 @@ const std::uint32_t* ParallelCompressor::State::chunk_before(std::int32_t positi
 
 // The write of `slot` that position `writer` made last, or kNoWrite when it wrote another slot:
 // its order-1 write comes after its order-0 write.
-std::uint32_t ParallelCompressor::State::last_write_of(std::uint32_t slot, std::int32_t writer) const {
-    const auto at = static_cast<std::size_t>(writer - batch_begin);
+std::uint32_t ParallelCompressor::State::last_write_of(const Batch& batch, std::uint32_t slot,
+                                                       std::int32_t writer) const {
+    const auto at = static_cast<std::size_t>(writer - batch.begin);
     const auto offset = static_cast<std::uint32_t>(writer);
-    if (slot == bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) return write_at1.get()[at];
-    if (slot == bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) return write_at0.get()[at];
+    if (slot == batch.bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) return batch.write_at1.get()[at];
+    if (slot == batch.bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) return batch.write_at0.get()[at];
     return kNoWrite;
 }
 
@@ -515,11 +597,12 @@ std::uint32_t ParallelCompressor::State::last_write_of(std::uint32_t slot, std::
 // `position`.
 std::uint32_t ParallelCompressor::State::slot_before(std::int32_t position, std::uint32_t slot,
                                                      std::uint32_t value) const {
+    const Batch& batch = *current;
     const std::int32_t writer = static_cast<std::int32_t>(value & kPositionMask) + kBlockStart;
-    if (writer < position || writer >= batch_end) return value;
-    std::uint32_t w = last_write_of(slot, writer);
+    if (writer < position || writer >= batch.end) return value;
+    std::uint32_t w = last_write_of(batch, slot, writer);
     if (w == kNoWrite) return value;
-    const SlotWrite* const list = writes.get();
+    const SlotWrite* const list = batch.writes.get();
     for (;;) {
         const SlotWrite& write = list[w];
         if (write.earlier == w || list[write.earlier].position < position) return write.value;
