@@ -503,9 +503,9 @@ bool ParallelCompressor::State::claim_segment(std::size_t segment) {
         .compare_exchange_strong(free, kSegmentClaimed, std::memory_order_acq_rel);
 }
 
-// The calling thread walks behind the speculative parses, or ahead of them: a segment no thread
-// has claimed yet it claims and searches itself, and in one that a thread is still parsing it
-// searches itself too rather than wait.
+// The calling thread walks behind the speculative parses, or among them: a segment no thread has
+// claimed yet it claims and searches itself; while a thread is still parsing the segment it has
+// reached, it parses one further on, and it searches itself only when none is left.
 void ParallelCompressor::State::follow_parse(std::int32_t& position, std::int32_t& pending, match_finder& finder,
                                              TokenOutput& out) {
     const Batch& batch = *current;
@@ -524,6 +524,8 @@ void ParallelCompressor::State::follow_parse(std::int32_t& position, std::int32_
         } else if (state == kSegmentClaimed) {
             state = state_of(segment);
         }
+        // A thread is still parsing this segment: parse one further on meanwhile, while there is one.
+        while (state == kSegmentClaimed && parse_segment()) state = state_of(segment);
         const bool kept = state == kSegmentParsed && (mark[position] & kSearched) != 0;
         const SearchResult searched =
             kept ? SearchResult{result[position], static_cast<std::uint8_t>(mark[position] & ~kSearched)}

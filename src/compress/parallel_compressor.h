@@ -30,8 +30,8 @@
 
 struct ParallelSettings {
     unsigned threads = 1;
-    std::int32_t batch_positions = 1 << 18;   // positions entered at once (steps 1 to 3)
-    std::int32_t segment_positions = 1 << 11;  // positions of one speculative parse (step 4)
+    std::int32_t batch_positions = 1 << 16;    // positions entered at once (steps 1 to 3)
+    std::int32_t segment_positions = 1 << 10;  // positions of one speculative parse (step 4)
 };
 
 class ParallelCompressor {
