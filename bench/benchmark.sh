@@ -5,11 +5,12 @@
 #   bench/benchmark.sh [TEXT] [RUNS] [MORE_INPUTS...]
 #
 # Without TEXT it builds the usual large English text: every *.rst file of the kernel
-# documentation from Debian's linux-source package, concatenated (about 24 MB). The decoding
-# tables at the end time mode d against `lz4 -d -f` (of the same input compressed by `lz4 -9`) on
-# the text and on each of MORE_INPUTS (say, the first 100,000,000 bytes of the linux-source tar),
-# and mode D searching "spinlock" against `lz4 -dc | tee | grep -n -F`. Every decoding run writes
-# a fresh output file, as a user's run does.
+# documentation from Debian's linux-source package, concatenated (about 24 MB). The compression
+# rows against lz4 -9 also use the first 100,000,000 bytes of that package's tar (TAR, built when
+# missing), and the threads row sets QUILLMARSH_THREADS. The decoding tables at the end time mode
+# d against `lz4 -d -f` (of the same input compressed by `lz4 -9`) on the text, the tar prefix and
+# each of MORE_INPUTS, and mode D searching "spinlock" against `lz4 -dc | tee | grep -n -F`.
+# Every decoding run writes a fresh output file, as a user's run does.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -84,8 +85,50 @@ for r in results:
     print(f"| {r['command']} | {r['median']:.3f} | {r['median'] / base:.2f} |")
 PY
 }
+compression_against_lz4() {
+    local name=$1 input=$2
+    hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/lz4-$name.json" \
+        -n "quillmarsh c" "$program c $input $work/out.QMSH" \
+        -n "quillmarsh C" "$program C $input $work/out.QMSH" \
+        -n "lz4 -9" "lz4 -9 -q -c $input > $work/out.lz4" \
+        -n "zstd -3" "zstd -3 -q -c $input > $work/out.zst" \
+        -n "gzip -6" "gzip -6 -c $input > $work/out.gz" >/dev/null
+    echo "Compression of $name ($(stat -c %s "$input") bytes), $(nproc) cores:"
+    medians "$work/lz4-$name.json" "lz4 -9"
+    for mode in c C; do
+        /usr/bin/time -f "%M" -o "$work/peak.txt" "$program" "$mode" "$input" "$work/out.QMSH" >/dev/null
+        echo "Peak resident memory of mode $mode: $(( $(cat "$work/peak.txt") / 1024 )) MiB"
+    done
+    echo
+}
+
+# The text on 1, 2, 4 and 8 threads and on every processor, against lz4 -9 in the same run.
+threads_row() {
+    local commands=()
+    for threads in 1 2 4 8; do
+        commands+=(-n "quillmarsh c, $threads threads" "QUILLMARSH_THREADS=$threads $program c $text $work/out.QMSH")
+    done
+    commands+=(-n "quillmarsh c, all $(nproc) processors" "$program c $text $work/out.QMSH")
+    hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/threads.json" "${commands[@]}" \
+        -n "lz4 -9" "lz4 -9 -q -c $text > $work/out.lz4" >/dev/null
+    echo "Threads, mode c on the text, $(nproc) cores:"
+    medians "$work/threads.json" "lz4 -9"
+    echo
+}
+
+tar_prefix=${TAR:-$work/tar100m}
+if [[ ! -s $tar_prefix ]]; then
+    tarball=$(ls /usr/src/linux-source-*.tar.xz 2>/dev/null | head -n 1 || true)
+    [[ -n $tarball ]] || { echo "no TAR given and no linux-source: apt-get install -y linux-source" >&2; exit 1; }
+    xz -dc "$tarball" | head -c 100000000 > "$tar_prefix" || true
+fi
+
 echo "Compression:"
 medians "$work/compress.json" "gzip"
+echo
+compression_against_lz4 text "$text"
+compression_against_lz4 tar "$tar_prefix"
+threads_row
 echo
 echo "Decompression:"
 medians "$work/decompress.json" "gzip"
@@ -108,7 +151,7 @@ decode_rows() {
 echo
 echo "Decoding, text ($(stat -c %s "$text") bytes):"
 decode_rows "$text" text
-for input in "${more_inputs[@]}"; do
+for input in "$tar_prefix" "${more_inputs[@]}"; do
     echo
     echo "Decoding, $(basename "$input") ($(stat -c %s "$input") bytes):"
     decode_rows "$input" "$(basename "$input" | tr -c 'A-Za-z0-9\n' _)"

@@ -1,6 +1,7 @@
-// Any bytes through the compressor and back: the first byte picks mode c or C, the rest is the
-// input. Two fresh runs must write the same bytes, the plain slot-by-slot compressor must write
-// them too, and decoding them must give the input back.
+// Any bytes through the compressor and back: the first byte picks mode c or C (bit 0) and the
+// parallel compressor's threads (bits 1 to 3), batch size and segment length (bits 4 to 7), the
+// rest is the input. A single-threaded run and a parallel one must write the same bytes, the
+// plain slot-by-slot compressor must write them too, and decoding them must give the input back.
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* input = guarded.begin();
     const std::size_t input_size = size - 1;
 
+    // Batches and segments of a few positions put their ends anywhere in these short inputs.
+    const ParallelSettings settings{2u + ((data[0] >> 1) & 7u), 1 + 41 * (data[0] >> 4), 1 + 3 * (data[0] >> 4)};
     const Compressed first = compress_in_memory(input, input_size, near_distance);
-    const Compressed second = compress_in_memory(input, input_size, near_distance);
+    const Compressed second = compress_in_memory(input, input_size, near_distance, settings);
     if (!(first.bytes == second.bytes) || !(first.counters == second.counters)) std::abort();
 
     const Compressed expected = reference::compress(Bytes(input, input + input_size), near_distance);

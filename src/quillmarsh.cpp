@@ -6,20 +6,20 @@
 // was, so that nothing truncated is left looking like a good file. When the output is standard
 // output, the console text goes to standard error, so that the data stream carries data alone.
 #include <cerrno>
-#include <cstdint>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
-#include "modes/decode_stream.h"
-#include "codec/tokens.h"
-#include "modes/compress_blocks.h"
-#include "compress/match_finder.h"
 #include "dumper/decode_in_memory.h"
+#include "modes/compress_blocks.h"
+#include "modes/decode_stream.h"
 #include "output_file.h"
 #include "platform/platform.h"
 #include "run_outcome.h"
+#include "run_start.h"
+#include "thread_count.h"
 #include "usage.h"
 
 namespace {
@@ -38,26 +38,16 @@ struct Run {
     const char* input_name;
     std::FILE* input;
     OutputFile output;
-    std::clock_t start;
+    RunStart start;
+    unsigned threads;  // modes c and C
 };
 
-RunOutcome fail_out_of_memory() {
-    std::fputs("Quillmarsh: Out of memory.\n", stderr);
-    return RunOutcome::NoMemory;
-}
-
 RunOutcome carry_out(Run& run) {
-    // Mode D keeps the whole text in a buffer of its own, which also serves the matches; mode d's
-    // decompressor keeps its own history.
+    // Mode D keeps the whole text in a buffer of its own, which also serves the matches; the
+    // library's decompressor and compressor keep their own buffers.
     if (run.mode == 'D') return decode_in_memory(run.input, run.output, run.output.name);
-    if (run.mode == 'd') return decode_stream(run.input, run.output.stream, run.start);
-    // The block buffer, the window and block halves, and the match table.
-    auto* block = static_cast<std::uint8_t*>(std::calloc(2 * std::size_t{qmsh::kRingSize}, 1));
-    // The match table is asked for even when the block buffer could not be had.
-    auto* table = static_cast<std::uint32_t*>(std::calloc(kTableAllocationSlots, 4));
-    if (block == nullptr || table == nullptr) return fail_out_of_memory();
-    match_finder finder = set_up_match_finder(table);
-    return compress_blocks(run.input, run.output.stream, block, finder, run.mode == 'C', run.start);
+    if (run.mode == 'd') return decode_stream(run.input, run.output.stream, run.start.processor);
+    return compress_blocks(run.input, run.output.stream, run.mode == 'C', run.start, run.threads);
 }
 
 // True when the output named on the command line is standard output: `-`, or a name of the file
@@ -96,7 +86,7 @@ int finish(Run& run, RunOutcome outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::clock_t start = std::clock();
+    const RunStart start{std::clock(), std::chrono::steady_clock::now()};
     platform::report_broken_pipes_as_errors();
     // Decided before the banner, which goes to standard error when standard output carries data.
     const bool to_standard_output = output_is_standard_output(argc, argv);
@@ -117,7 +107,13 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     const char* output_name = argv[3];
-    Run run{argv[1][0], argv[2], nullptr, {}, start};
+    Run run{argv[1][0], argv[2], nullptr, {}, start, 1};
+    // Checked before any file is opened, so that a bad value changes nothing.
+    if (run.mode == 'c' || run.mode == 'C') {
+        const std::optional<unsigned> threads = compression_threads();
+        if (!threads) return kExitFailure;
+        run.threads = *threads;
+    }
 
     run.input = std::strcmp(run.input_name, kStreamName) == 0 ? platform::binary_standard_input()
                                                               : std::fopen(run.input_name, "rb");

@@ -9,6 +9,7 @@
 #include "codec/tokens.h"
 #include "compress/compress_block.h"
 #include "compress/match_finder.h"
+#include "compress/parallel_compressor.h"
 #include "bytes.h"
 #include "zeroed_memory.h"
 
@@ -29,8 +30,10 @@ struct Compressed {
     CompressionCounters counters;
 };
 
-// A fresh run over `input`: a zero-filled block buffer and match table, as the program has them.
-inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance) {
+// A fresh run over `input`: a zero-filled block buffer and match table, as the program has them,
+// compressed on the threads that `parallel` has.
+inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
+                                     ParallelCompressor& parallel) {
     const ZeroedMemory block_memory(kBlockBufferSize, false);
     const ZeroedMemory table_memory(kTableAllocationSlots * 4, size >= kLargePagesInput);
     auto* block = block_memory.as<std::uint8_t>();
@@ -43,13 +46,19 @@ inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size
     for (std::size_t at = 0; at < size; at += kBlockSize) {
         const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, size - at));
         std::memcpy(block + kBlockStart, input + at, static_cast<std::size_t>(n));
-        compress_block(finder, block, kBlockStart + n, near_distance, out);
+        parallel.compress_block(finder, block, kBlockStart + n, near_distance, out);
     }
     sink.flush();
     result.counters = {out.counters, finder.CutOffs, {finder.HashBreaks[0], finder.HashBreaks[1]}};
     return result;
 }
 
-inline Compressed compress_in_memory(const Bytes& input, bool near_distance) {
-    return compress_in_memory(input.data(), input.size(), near_distance);
+inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
+                                     const ParallelSettings& settings = {}) {
+    ParallelCompressor parallel(settings);
+    return compress_in_memory(input, size, near_distance, parallel);
+}
+
+inline Compressed compress_in_memory(const Bytes& input, bool near_distance, const ParallelSettings& settings = {}) {
+    return compress_in_memory(input.data(), input.size(), near_distance, settings);
 }

@@ -91,3 +91,43 @@ inline void append_far_copies(std::mt19937_64& random, Bytes& out, std::size_t s
     }
 }
 
+
+// Sentences built from a few phrases, some with a number in them: many repeats of varied length
+// at every distance, as in a long document.
+inline Bytes sentences(std::mt19937_64& random, std::size_t size) {
+    static const char* const subjects[] = {"The parser", "A reader", "Every block", "The old table",
+                                           "Our window", "This thread", "A careful writer", "The match finder"};
+    static const char* const verbs[] = {"copies", "skips", "reads", "enters", "compares", "keeps", "moves", "finds"};
+    static const char* const objects[] = {"the next byte", "every slot", "a long match", "the literal run",
+                                          "its bucket", "the window half", "a stale hint", "the last token"};
+    static const char* const endings[] = {" before the end", " at once", " again", " in order",
+                                          "", " twice", " without a pause", " near the start"};
+    Bytes out;
+    out.reserve(size + 128);
+    while (out.size() < size) {
+        std::string sentence = std::string(subjects[random() % 8]) + " " + verbs[random() % 8] + " ";
+        if (random() % 6 == 0) sentence += std::to_string(random() % 100000) + " times ";
+        sentence += std::string(objects[random() % 8]) + endings[random() % 8];
+        sentence += random() % 5 == 0 ? ".\n" : ". ";
+        out.insert(out.end(), sentence.begin(), sentence.end());
+    }
+    out.resize(size);
+    return out;
+}
+
+inline Bytes random_bytes(std::mt19937_64& random, std::size_t size) {
+    Bytes out(size);
+    for (auto& b : out) b = static_cast<std::uint8_t>(random());
+    return out;
+}
+
+// Stretches of sentences and of random bytes, each up to 20,000 bytes, in turn.
+inline Bytes sentences_and_noise(std::mt19937_64& random, std::size_t size) {
+    Bytes out;
+    for (bool text = true; out.size() < size; text = !text) {
+        const Bytes part = text ? sentences(random, 1 + random() % 20000) : random_bytes(random, 1 + random() % 20000);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    out.resize(size);
+    return out;
+}

@@ -179,6 +179,8 @@ const FailureCase kFailures[] = {
     {"stream to a full disk after the output", {"d", "{in}.QMSH", "{out}"}, "ulimit -f 1; trap '' XFSZ", 1, true},
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class FailedRun : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailedRun, LeavesTheOldOutputAsItWas) {

@@ -108,6 +108,9 @@ QMSH_API qmsh_status qmsh_compressor_write(qmsh_compressor *compressor, const vo
 QMSH_API qmsh_status qmsh_compressor_finish(qmsh_compressor *compressor);
 /* The counters so far; complete after finish. */
 QMSH_API qmsh_status qmsh_compressor_counters(const qmsh_compressor *compressor, qmsh_compress_counters *counters);
+/* The threads the compressor runs on: those asked for, or fewer where the system could not start
+ * them all (the stream is the same for any number); 0 for a null handle. */
+QMSH_API unsigned qmsh_compressor_threads(const qmsh_compressor *compressor);
 /* Frees the handle and its memory; a null handle is ignored. */
 QMSH_API void qmsh_compressor_free(qmsh_compressor *compressor);
 

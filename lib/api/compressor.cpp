@@ -11,8 +11,9 @@
 #include <new>
 
 #include "codec/tokens.h"
-#include "compress/compress_block.h"
 #include "compress/match_finder.h"
+#include "compress/parallel_compressor.h"
+#include "platform/cpu_count.h"
 #include "platform/large_pages.h"
 #include "quillmarsh/qmsh.h"
 
@@ -31,6 +32,11 @@ struct FreeDeleter {
 template <class T>
 using Allocation = std::unique_ptr<T, FreeDeleter>;
 
+// The threads asked for: 0 means one per processor the process may run on.
+unsigned thread_count(unsigned asked) {
+    return std::min(asked == 0 ? platform::usable_processors() : asked, kMaxCompressionThreads);
+}
+
 template <class T>
 Allocation<T> zeroed(std::size_t count) {
     return Allocation<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
@@ -46,6 +52,7 @@ struct qmsh_compressor {
           table(std::move(table_allocation)),
           sink_memory(std::move(sink_buffer)),
           finder(set_up_match_finder(table.get())),
+          parallel(ParallelSettings{thread_count(options.threads)}),
           near_distance(options.near_distance != 0),
           write(write),
           context(context),
@@ -58,7 +65,8 @@ struct qmsh_compressor {
             platform::prefer_large_pages(finder.table, std::size_t{kTableSlots} * sizeof *finder.table);
             large_pages_asked = true;
         }
-        compress_block(finder, block.get(), kBlockStart + static_cast<std::int32_t>(gathered), near_distance, out);
+        parallel.compress_block(finder, block.get(), kBlockStart + static_cast<std::int32_t>(gathered), near_distance,
+                                out);
         gathered = 0;
         return sink.flush();
     }
@@ -72,6 +80,7 @@ struct qmsh_compressor {
     Allocation<std::uint32_t> table;
     Allocation<std::uint8_t> sink_memory;
     match_finder finder;
+    ParallelCompressor parallel;
     bool near_distance;
     qmsh_write_function write;
     void* context;
@@ -159,6 +168,10 @@ qmsh_status qmsh_compressor_counters(const qmsh_compressor* compressor, qmsh_com
     counters->hash_breaks[0] = compressor->finder.HashBreaks[0];
     counters->hash_breaks[1] = compressor->finder.HashBreaks[1];
     return QMSH_OK;
+}
+
+unsigned qmsh_compressor_threads(const qmsh_compressor* compressor) {
+    return compressor == nullptr ? 0 : compressor->parallel.threads();
 }
 
 void qmsh_compressor_free(qmsh_compressor* compressor) { delete compressor; }

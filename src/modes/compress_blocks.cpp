@@ -1,50 +1,75 @@
 #include "modes/compress_blocks.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "codec/tokens.h"
-#include "compress/compress_block.h"
+#include "compress/match_finder.h"
 #include "modes/compress_report.h"
-#include "platform/large_pages.h"
-#include "rates.h"
+#include "modes/compression_clock.h"
+#include "quillmarsh/qmsh.h"
 #include "streams.h"
 
 namespace {
 
-// From about this much input on, the scattered slot writes touch every page of the match table
-// anyway, and large pages fault it in hundreds of times less often (on the 24 MB text, the system
-// time of a run falls from 1.4 s to 0.1 s). A smaller input touches few pages and keeps small ones.
-constexpr std::size_t kLargePagesFrom = 256 << 10;
+int write_to_file(void* file, const void* bytes, size_t size) {
+    return drain_to_file(file, static_cast<const std::uint8_t*>(bytes), size) ? 0 : 1;
+}
+
+using CompressorHandle = std::unique_ptr<qmsh_compressor, void (*)(qmsh_compressor*)>;
 
 }  // namespace
 
-RunOutcome compress_blocks(std::FILE* input, std::FILE* output, std::uint8_t* block_buffer,
-                           match_finder& finder, bool near_distance, std::clock_t start) {
-    std::vector<std::uint8_t> sink_buffer(kStreamChunk);
-    ByteSink sink{sink_buffer.data(), sink_buffer.size(), 0, drain_to_file, output};
-    TokenOutput out{sink, {}};
+RunOutcome compress_blocks(std::FILE* input, std::FILE* output, bool near_distance, const RunStart& start,
+                           unsigned threads) {
+    qmsh_compress_options options;
+    qmsh_compress_options_init(&options);
+    options.near_distance = near_distance;
+    options.threads = threads;
+    qmsh_compressor* created = nullptr;
+    if (qmsh_compressor_create(&options, write_to_file, output, &created) != QMSH_OK) {
+        std::fputs("Quillmarsh: Out of memory.\n", stderr);
+        return RunOutcome::NoMemory;
+    }
+    const CompressorHandle compressor(created, qmsh_compressor_free);
+    const CompressionClock clock{start, qmsh_compressor_threads(created) > 1};
+    std::vector<std::uint8_t> chunk(kStreamChunk);
 
     print_table_size_line();
-    std::uint64_t total = 0;
-    for (std::uint64_t block_index = 0;; ++block_index) {
+    // The input goes over in chunks; the compressor compresses a block as soon as it is whole,
+    // so each block's progress line is printed just before the chunk that completes it, and a
+    // last, shorter block's before finish.
+    std::uint64_t total = 0;  // bytes of the blocks before the one being gathered
+    std::uint64_t block_index = 0;
+    std::size_t gathered = 0;
+    const auto announce_block = [&](std::size_t size) {
+        print_progress_line(block_index, size, total, bytes_per_second(total, clock.seconds()) >> kKiBShift);
+    };
+    for (;;) {
         bool read_failed = false;
-        const std::size_t got = read_block(input, block_buffer + kBlockStart, kBlockSize, read_failed);
+        const std::size_t want = std::min(chunk.size(), static_cast<std::size_t>(kBlockSize) - gathered);
+        const std::size_t got = read_block(input, chunk.data(), want, read_failed);
         if (read_failed) return RunOutcome::InputFailed;
         if (got == 0) break;
-        if (block_index == 0 && got >= kLargePagesFrom)
-            platform::prefer_large_pages(finder.table, std::size_t{kTableSlots} * sizeof *finder.table);
-        const std::uint64_t rate = bytes_per_second(total, start, std::clock()) >> kKiBShift;
-        print_progress_line(block_index, got, total, rate);
-        compress_block(finder, block_buffer, kBlockStart + static_cast<std::int32_t>(got), near_distance, out);
-        if (!sink.flush()) return RunOutcome::OutputFailed;
-        total += got;
-        // A short block is the input's end: the window no longer holds the bytes before what a
-        // later read would deliver.
-        if (got < static_cast<std::size_t>(kBlockSize)) break;
+        gathered += got;
+        const bool block_done = gathered == static_cast<std::size_t>(kBlockSize);
+        if (block_done) announce_block(gathered);
+        if (qmsh_compressor_write(created, chunk.data(), got) != QMSH_OK) return RunOutcome::OutputFailed;
+        if (block_done) {
+            total += gathered;
+            ++block_index;
+            gathered = 0;
+        }
+        if (got < want) break;  // the input's end
     }
+    if (gathered != 0) announce_block(gathered);
+    if (qmsh_compressor_finish(created) != QMSH_OK) return RunOutcome::OutputFailed;
+    total += gathered;
     // Flushed here so that a failed write is known before the report says all went well.
     if (std::fflush(output) != 0) return RunOutcome::OutputFailed;
     std::putchar('\n');
-    print_compression_report(total, sink.total, elapsed_seconds(start, std::clock()), out.counters, finder);
+    qmsh_compress_counters counters;
+    qmsh_compressor_counters(created, &counters);
+    print_compression_report(counters, clock.seconds());
     return RunOutcome::Completed;
 }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "compress/match_finder.h"
 #include "numfmt.h"
 
 void print_table_size_line() { std::printf("HTSIZE: %ldslots x 4bytes = %ldMB\n", 268435456L, 1024L); }
@@ -20,22 +21,21 @@ void print_progress_line(std::uint64_t block_index, std::uint64_t block_size, st
     std::fflush(stdout);
 }
 
-void print_compression_report(std::uint64_t input_size, std::uint64_t output_size, double seconds,
-                              const DistanceCounters& counters, const match_finder& finder) {
-    std::printf("%" PRIu64 " -> %" PRIu64 " in %1.2f seconds\n", input_size, output_size, seconds);
+void print_compression_report(const qmsh_compress_counters& counters, double seconds) {
+    std::printf("%" PRIu64 " -> %" PRIu64 " in %1.2f seconds\n", counters.input_size, counters.output_size, seconds);
     std::printf("\nSome stats:\n");
     std::printf("Distance1: %" PRIu64 " pairs i.e. match sequence of length (%ld..%ld) and offset (1<<11 i.e. <2048).\n",
-                counters.Distance1, 4L, 11L);
+                counters.distance1, 4L, 11L);
     std::printf("Distance2: %" PRIu64 " pairs i.e. match sequence of length (%ld..64) and offset (1<<16 i.e. <65536).\n",
-                counters.Distance2, 5L);
+                counters.distance2, 5L);
     std::printf("Distance3: %" PRIu64 " pairs i.e. match sequence of length (%ld..64) and offset (1<<24 i.e. <16777216).\n",
-                counters.Distance3, 6L);
+                counters.distance3, 6L);
     std::printf("CutOff: %ld\n", 48L);
-    std::printf("CutOffs: %" PRId64 "\n", finder.CutOffs);
+    std::printf("CutOffs: %" PRId64 "\n", counters.cut_offs);
     std::printf("Hash_Table_Size: %ld bits\n", 28L);
     for (long k = 0; k < kOrders; ++k) {
         std::printf("HASHORDER[%ld]: %ld\n", k, k == 0 ? 11L : 4L);
         std::printf("HASHBUCKET[%ld]: %ld\n", k, k == 0 ? 64L : 512L);
-        std::printf("HashBreaks[%ld]: %" PRId64 "\n", k, finder.HashBreaks[k]);
+        std::printf("HashBreaks[%ld]: %" PRId64 "\n", k, counters.hash_breaks[k]);
     }
 }

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-#include "codec/tokens.h"
-#include "compress/match_finder.h"
+#include "quillmarsh/qmsh.h"
 
 void print_table_size_line();
 
@@ -14,5 +13,4 @@ void print_progress_line(std::uint64_t block_index, std::uint64_t block_size, st
                          std::uint64_t kib_per_second);
 
 // The 14-line report after the run's final newline.
-void print_compression_report(std::uint64_t input_size, std::uint64_t output_size, double seconds,
-                              const DistanceCounters& counters, const match_finder& finder);
+void print_compression_report(const qmsh_compress_counters& counters, double seconds);

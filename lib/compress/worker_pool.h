@@ -1,0 +1,39 @@
+// A fixed set of threads that run one job at a time together with the calling thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+class WorkerPool {
+public:
+    // Starts up to threads - 1 workers; a thread the system refuses leaves the pool smaller.
+    explicit WorkerPool(unsigned threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // The calling thread and the workers that started.
+    unsigned size() const { return static_cast<unsigned>(workers_.size()) + 1; }
+
+    // Runs job(index) once for every index from 0 to size() - 1, index 0 on the calling thread,
+    // and returns when all of them have returned. What a job wrote is then visible to the caller,
+    // and to every job of the next run.
+    template <class Job>
+    void run(Job& job) {
+        run_erased([](void* context, unsigned index) { (*static_cast<Job*>(context))(index); }, &job);
+    }
+
+private:
+    using ErasedJob = void (*)(void* context, unsigned index);
+
+    void run_erased(ErasedJob job, void* context);
+    void work(unsigned index);
+
+    std::vector<std::thread> workers_;
+    std::atomic<std::uint32_t> generation_{0};  // one more for every run, and for the stop
+    std::atomic<std::uint32_t> running_{0};     // workers still in the current job
+    ErasedJob job_ = nullptr;                   // nullptr: stop
+    void* context_ = nullptr;
+};

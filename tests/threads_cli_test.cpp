@@ -1,0 +1,114 @@
+// QUILLMARSH_THREADS end to end: every thread count writes the same file and prints the same
+// lines but for the times; a value that is not a whole number from 1 up stops modes c and C
+// before anything is written; modes d and D do not read it.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <string>
+
+#include "generated_inputs.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kBannerPattern = "Quillmarsh, revision [^\n]*\n";
+
+// The shell command that sets the variable for the run (nullptr: unset).
+std::string with_threads(const char* value) {
+    if (value == nullptr) return "unset QUILLMARSH_THREADS";
+    return std::string("export QUILLMARSH_THREADS='") + value + "'";
+}
+
+// Standard output with the rates and the seconds blanked, the only parts that vary.
+std::string without_times(const std::string& console) {
+    const std::string rates = std::regex_replace(console, std::regex(" at [0-9,]+KB/s "), " at RATE ");
+    return std::regex_replace(rates, std::regex(" in [0-9]+\\.[0-9]{2} seconds\n"), " in SECONDS\n");
+}
+
+#ifndef QUILLMARSH_SANITIZED
+// Two blocks, the second of 5 bytes.
+constexpr std::size_t kInputSize = 16777216 + 5;
+#else
+// The sanitizers make the program many times slower: a short input of two batches.
+constexpr std::size_t kInputSize = 400000;
+#endif
+
+TEST(CompressionThreads, EveryCountWritesTheSameFileAndTheSameReport) {
+    std::mt19937_64 random(99);
+    Bytes input = sentences_and_noise(random, 1 << 20);
+    append_far_copies(random, input, kInputSize - input.size());
+    TempDir dir;
+    write_file(dir / "in", input);
+    for (const char* mode : {"c", "C"}) {
+        SCOPED_TRACE(mode);
+        const ProgramResult single =
+            run_program({mode, (dir / "in").string(), (dir / "one").string()}, "", with_threads("1"));
+        ASSERT_EQ(single.status, 0) << single.err;
+        if (kInputSize > 16777216) {
+            EXPECT_NE(single.out.find("at position 16,777,216"), std::string::npos) << "two blocks";
+        }
+        const Bytes expected = read_file(dir / "one");
+        for (const char* threads : {"2", "3", "7", static_cast<const char*>(nullptr), "0004", "100000"}) {
+            SCOPED_TRACE(threads != nullptr ? threads : "unset");
+            const ProgramResult run =
+                run_program({mode, (dir / "in").string(), (dir / "many").string()}, "", with_threads(threads));
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(without_times(run.out), without_times(single.out));
+            EXPECT_TRUE(read_file(dir / "many") == expected);
+        }
+    }
+}
+
+TEST(CompressionThreads, AValueThatIsNotAWholeNumberFromOneUpStopsBeforeTheOutputIsOpened) {
+    for (const char* value : {"0", "", "00", "-2", "+4", "1.5", " 3", "3 ", "0x4", "four", "2k"}) {
+        for (const char* mode : {"c", "C"}) {
+            SCOPED_TRACE(std::string(mode) + " with \"" + value + "\"");
+            TempDir dir;
+            write_file(dir / "in", bytes_of("abcabcabcabc"));
+            write_file(dir / "out", bytes_of("left as it was"));
+            const ProgramResult run =
+                run_program({mode, (dir / "in").string(), (dir / "out").string()}, "", with_threads(value));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(std::regex_match(run.out, std::regex(kBannerPattern))) << run.out;
+            EXPECT_EQ(run.err, std::string("Quillmarsh: QUILLMARSH_THREADS must be a whole number from 1 up, not \"") +
+                                   value + "\".\n");
+            EXPECT_EQ(text_of(read_file(dir / "out")), "left as it was");
+        }
+    }
+}
+
+TEST(CompressionThreads, DecodingModesDoNotReadTheVariable) {
+    const Bytes stream{0x02, 'a', 'b', 'c', 0x40, 0x02, 0x48, 0x00};
+    for (const char* mode : {"d", "D"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        write_file(dir / "in", stream);
+        const ProgramResult run =
+            run_program({mode, (dir / "in").string(), (dir / "out").string()}, "abc\n", with_threads("none"));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(text_of(read_file(dir / "out")), "abcabcaaaaaa");
+    }
+}
+
+#ifndef QUILLMARSH_SANITIZED
+// Under an address-space limit no thread can have its stack (as large as the stack limit), so
+// the run compresses on one thread, with the same result.
+TEST(CompressionThreads, ThreadsThatCannotStartLeaveTheOutputAsItWas) {
+    if (std::getenv("QUILLMARSH_RUNNER") != nullptr) GTEST_SKIP() << "the limits are the POSIX shell's";
+    std::mt19937_64 random(5);
+    TempDir dir;
+    write_file(dir / "in", words_text(random, 1 << 20));
+    const ProgramResult single =
+        run_program({"c", (dir / "in").string(), (dir / "one").string()}, "", with_threads("1"));
+    ASSERT_EQ(single.status, 0);
+    const ProgramResult limited = run_program({"c", (dir / "in").string(), (dir / "many").string()}, "",
+                                              with_threads("8") + "; ulimit -v 1300000; ulimit -s 4000000");
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(without_times(limited.out), without_times(single.out));
+    EXPECT_TRUE(read_file(dir / "many") == read_file(dir / "one"));
+}
+#endif
+
+}  // namespace
