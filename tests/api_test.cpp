@@ -75,10 +75,12 @@ Bytes compress_one_shot(const Bytes& input, int near_distance) {
     return out;
 }
 
-Bytes compress_in_pieces(const Bytes& input, std::size_t piece, int near_distance, qmsh_compress_counters* counters) {
+Bytes compress_in_pieces(const Bytes& input, std::size_t piece, int near_distance, unsigned threads,
+                         qmsh_compress_counters* counters) {
     qmsh_compress_options options;
     qmsh_compress_options_init(&options);
     options.near_distance = near_distance;
+    options.threads = threads;
     Bytes out;
     qmsh_compressor* compressor = nullptr;
     EXPECT_EQ(qmsh_compressor_create(&options, append, &out, &compressor), QMSH_OK);
@@ -121,10 +123,14 @@ TEST_P(Api, EveryPathGivesTheSameStreamAndTheInputBack) {
         ASSERT_TRUE(stream == core.bytes) << "the library's stream is the compressor core's";
         ASSERT_EQ(run_program({near_distance ? "C" : "c", (dir / "in").string(), (dir / "out").string()}).status, 0);
         EXPECT_TRUE(read_file(dir / "out") == stream) << "and the program's";
+        // Each piece size on another thread count: the stream depends on neither.
+        unsigned threads = 0;
         for (std::size_t piece : pieces) {
+            threads = threads % 3 + 1;
             SCOPED_TRACE(piece);
+            SCOPED_TRACE(threads);
             qmsh_compress_counters counters{};
-            EXPECT_TRUE(compress_in_pieces(input, piece, near_distance, &counters) == stream);
+            EXPECT_TRUE(compress_in_pieces(input, piece, near_distance, threads, &counters) == stream);
             EXPECT_EQ(counters.input_size, input.size());
             EXPECT_EQ(counters.output_size, stream.size());
             EXPECT_EQ(counters.distance1, core.counters.distances.Distance1);
