@@ -85,7 +85,7 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::strin
     write_file(io / "stdin", bytes_of(stdin_text));
     std::string command;
     if (!limits.empty()) command = limits + "; exec ";
-    if (const char* runner = std::getenv("QUILLMARSH_RUNNER")) command = std::string(runner) + " ";
+    if (const char* runner = std::getenv("QUILLMARSH_RUNNER")) command += std::string(runner) + " ";
     command += shell_quote(program_path());
     for (const auto& arg : args) command.append(" ").append(shell_quote(arg));
     command += " <" + shell_quote((io / "stdin").string()) + " >" + shell_quote((io / "stdout").string()) +

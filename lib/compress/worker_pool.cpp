@@ -21,8 +21,9 @@ void pause_briefly() {
 #endif
 }
 
-// Waits until `value` no longer holds `old`; returns what it holds then.
-std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
+}  // namespace
+
+std::uint32_t WorkerPool::wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
     const auto spin_end = std::chrono::steady_clock::now() + kSpinTime;
     for (unsigned round = 0;; ++round) {
         const std::uint32_t now = value.load(std::memory_order_acquire);
@@ -30,14 +31,18 @@ std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint
         pause_briefly();
         if (round % 64 == 63 && std::chrono::steady_clock::now() > spin_end) break;
     }
-    for (;;) {
-        value.wait(old, std::memory_order_acquire);
-        const std::uint32_t now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-    }
+    std::unique_lock<std::mutex> lock(sleep_mutex_);
+    std::uint32_t now = old;
+    sleepers_.wait(lock, [&] { return (now = value.load(std::memory_order_acquire)) != old; });
+    return now;
 }
 
-}  // namespace
+void WorkerPool::wake_sleepers() {
+    // Taken once after the change, so that a thread between its last look and its sleep is
+    // asleep before the notification, never missing it.
+    { const std::lock_guard<std::mutex> lock(sleep_mutex_); }
+    sleepers_.notify_all();
+}
 
 WorkerPool::WorkerPool(unsigned threads) {
     if (threads <= 1) return;
@@ -56,7 +61,7 @@ WorkerPool::~WorkerPool() {
     if (workers_.empty()) return;
     job_ = nullptr;
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    wake_sleepers();
     for (std::thread& worker : workers_) worker.join();
 }
 
@@ -65,7 +70,7 @@ void WorkerPool::run_erased(ErasedJob job, void* context) {
     context_ = context;
     running_.store(static_cast<std::uint32_t>(workers_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    wake_sleepers();
     job(context, 0);
     for (std::uint32_t left = running_.load(std::memory_order_acquire); left != 0;)
         left = wait_for_change(running_, left);
@@ -77,6 +82,6 @@ void WorkerPool::work(unsigned index) {
         seen = wait_for_change(generation_, seen);
         if (job_ == nullptr) return;
         job_(context_, index);
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) wake_sleepers();
     }
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,10 +32,19 @@ private:
 
     void run_erased(ErasedJob job, void* context);
     void work(unsigned index);
+    // Waits until `value` no longer holds `old`; returns what it holds then.
+    std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old);
+    // Wakes the threads that sleep in wait_for_change, after a change of what they wait on.
+    void wake_sleepers();
 
     std::vector<std::thread> workers_;
     std::atomic<std::uint32_t> generation_{0};  // one more for every run, and for the stop
     std::atomic<std::uint32_t> running_{0};     // workers still in the current job
     ErasedJob job_ = nullptr;                   // nullptr: stop
     void* context_ = nullptr;
+    // Sleeping is a condition variable's, not std::atomic's wait: the latter loses wake-ups in
+    // the Windows build's C++ library (GCC 12's, where it has no futex to stand on), which hung
+    // runs on many threads there.
+    std::mutex sleep_mutex_;
+    std::condition_variable sleepers_;
 };
