@@ -106,7 +106,7 @@ compression_against_lz4() {
 threads_row() {
     local commands=()
     for threads in 1 2 4 8; do
-        commands+=(-n "quillmarsh c, $threads threads" "QUILLMARSH_THREADS=$threads $program c $text $work/out.QMSH")
+        commands+=(-n "quillmarsh c, QUILLMARSH_THREADS=$threads" "QUILLMARSH_THREADS=$threads $program c $text $work/out.QMSH")
     done
     commands+=(-n "quillmarsh c, all $(nproc) processors" "$program c $text $work/out.QMSH")
     hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/threads.json" "${commands[@]}" \

@@ -79,8 +79,7 @@ struct SlotWrite {
 // hashed and listed while the current one is parsed.
 struct Batch {
     bool allocate(std::size_t positions, unsigned pieces) {
-        return bucket0.allocate(positions) && bucket1.allocate(positions) && write_at0.allocate(positions) &&
-               write_at1.allocate(positions) && writes.allocate(2 * positions) && chunk_start.allocate(pieces + 1) &&
+        return entered.allocate(positions) && writes.allocate(2 * positions) && chunk_start.allocate(pieces + 1) &&
                chunk_hashes.allocate(2 * std::size_t{pieces}) &&
                region_writes.allocate(std::size_t{pieces} * pieces) && region_start.allocate(pieces + 1);
     }
@@ -88,11 +87,12 @@ struct Batch {
     std::int32_t begin = 0;
     std::int32_t end = 0;
     std::uint32_t hashes[kOrders] = {0, 0};  // both hashes at `begin`
-    // Per position, at position - begin.
-    Array<std::uint32_t> bucket0;    // the order-0 hash it is entered under
-    Array<std::uint32_t> bucket1;    // the order-1 hash
-    Array<std::uint32_t> write_at0;  // where its order-0 write is in `writes`
-    Array<std::uint32_t> write_at1;  // where its order-1 write is
+    // Per position, at position - begin, in one record so that taking a slot back reads one line.
+    struct Entry {
+        std::uint32_t bucket[kOrders];    // the hashes it is entered under
+        std::uint32_t write_at[kOrders];  // where its writes are in `writes`
+    };
+    Array<Entry> entered;
     Array<SlotWrite> writes;
     Array<std::int32_t> chunk_start;    // per hash chunk, and the batch's end after the last
     Array<std::uint32_t> chunk_hashes;  // per hash chunk: both hashes after its last position
@@ -333,13 +333,12 @@ void ParallelCompressor::State::hash_chunk(Batch& batch, unsigned index) {
         for (std::int32_t j = from - kForgetfulUpdates[1]; j < from; ++j)
             h1 = advance_hash<1>(h1, data[j + HASHORDER[1]]);
     }
-    std::uint32_t* const out0 = batch.bucket0.get() - batch.begin;
-    std::uint32_t* const out1 = batch.bucket1.get() - batch.begin;
+    Batch::Entry* const out = batch.entered.get() - batch.begin;
     std::uint32_t* const counts = batch.region_writes.get() + std::size_t{index} * pieces;
     std::fill(counts, counts + pieces, 0u);
     const auto enter = [&](std::int32_t i) {
-        out0[i] = h0;
-        out1[i] = h1;
+        out[i].bucket[0] = h0;
+        out[i].bucket[1] = h1;
         const auto at = static_cast<std::uint32_t>(i);
         ++counts[region_of(h0 + (at & (HASHBUCKET[0] - 1)))];
         ++counts[region_of(h1 + (at & (HASHBUCKET[1] - 1)))];
@@ -382,22 +381,20 @@ void ParallelCompressor::State::list_writes(Batch& batch, unsigned index) {
     const std::int32_t from = batch.chunk_start.get()[index];
     const std::int32_t to = batch.chunk_start.get()[index + 1];
     std::uint32_t* const next = batch.region_writes.get() + std::size_t{index} * pieces;
-    const std::uint32_t* const h0 = batch.bucket0.get() - batch.begin;
-    const std::uint32_t* const h1 = batch.bucket1.get() - batch.begin;
-    std::uint32_t* const at0 = batch.write_at0.get() - batch.begin;
-    std::uint32_t* const at1 = batch.write_at1.get() - batch.begin;
+    Batch::Entry* const entries = batch.entered.get() - batch.begin;
     SlotWrite* const list = batch.writes.get();
     for (std::int32_t i = from; i < to; ++i) {
         const auto at = static_cast<std::uint32_t>(i);
         const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
-        const std::uint32_t slot0 = h0[i] + (at & (HASHBUCKET[0] - 1));
-        const std::uint32_t slot1 = h1[i] + (at & (HASHBUCKET[1] - 1));
+        Batch::Entry& entry = entries[i];
+        const std::uint32_t slot0 = entry.bucket[0] + (at & (HASHBUCKET[0] - 1));
+        const std::uint32_t slot1 = entry.bucket[1] + (at & (HASHBUCKET[1] - 1));
         const std::uint32_t w0 = next[region_of(slot0)]++;
         list[w0] = SlotWrite{slot0, value, i, 0, 0, 0};
-        at0[i] = w0;
+        entry.write_at[0] = w0;
         const std::uint32_t w1 = next[region_of(slot1)]++;
         list[w1] = SlotWrite{slot1, value, i, 0, 0, 0};
-        at1[i] = w1;
+        entry.write_at[1] = w1;
     }
 }
 
@@ -421,8 +418,8 @@ void ParallelCompressor::State::insert_region(unsigned index) {
         std::uint32_t earlier = kNoWrite;
         if (writer >= batch.begin && writer < write.position) {
             earlier = last_write_of(batch, write.slot, writer);
-        } else if (writer == write.position && batch.write_at1.get()[writer - batch.begin] == w) {
-            const std::uint32_t order0 = batch.write_at0.get()[writer - batch.begin];
+        } else if (writer == write.position && batch.entered.get()[writer - batch.begin].write_at[1] == w) {
+            const std::uint32_t order0 = batch.entered.get()[writer - batch.begin].write_at[0];
             if (list[order0].slot == write.slot) earlier = order0;
         }
         if (earlier == kNoWrite) {
@@ -548,14 +545,14 @@ void ParallelCompressor::State::follow_parse(std::int32_t& position, std::int32_
 SearchResult ParallelCompressor::State::search_before(std::int32_t position) const {
     const Batch& batch = *current;
     const std::size_t at = static_cast<std::size_t>(position - batch.begin);
-    const std::uint32_t first0 = batch.bucket0.get()[at];
-    const std::uint32_t first1 = batch.bucket1.get()[at];
+    const std::uint32_t first0 = batch.entered.get()[at].bucket[0];
+    const std::uint32_t first1 = batch.entered.get()[at].bucket[1];
     // As the single-threaded search does: both buckets of this position, and the next position's.
     prefetch_slots(table + first0, HASHBUCKET[0]);
     prefetch_slots(table + first1, HASHBUCKET[1]);
     if (position + 1 < batch.end) {
-        prefetch_slots(table + batch.bucket0.get()[at + 1], HASHBUCKET[0]);
-        prefetch_slots(table + batch.bucket1.get()[at + 1], kNextOrder1Slots);
+        prefetch_slots(table + batch.entered.get()[at + 1].bucket[0], HASHBUCKET[0]);
+        prefetch_slots(table + batch.entered.get()[at + 1].bucket[1], kNextOrder1Slots);
     }
     alignas(64) std::uint32_t copy[kChunkSlots];
     return search(
@@ -586,8 +583,9 @@ std::uint32_t ParallelCompressor::State::last_write_of(const Batch& batch, std::
                                                        std::int32_t writer) const {
     const auto at = static_cast<std::size_t>(writer - batch.begin);
     const auto offset = static_cast<std::uint32_t>(writer);
-    if (slot == batch.bucket1.get()[at] + (offset & (HASHBUCKET[1] - 1))) return batch.write_at1.get()[at];
-    if (slot == batch.bucket0.get()[at] + (offset & (HASHBUCKET[0] - 1))) return batch.write_at0.get()[at];
+    const Batch::Entry& entry = batch.entered.get()[at];
+    if (slot == entry.bucket[1] + (offset & (HASHBUCKET[1] - 1))) return entry.write_at[1];
+    if (slot == entry.bucket[0] + (offset & (HASHBUCKET[0] - 1))) return entry.write_at[0];
     return kNoWrite;
 }
 
