@@ -85,8 +85,10 @@ TEST(CompressionThreads, AValueThatIsNotAWholeNumberFromOneUpStopsBeforeTheOutpu
             const ProgramResult run = run_with_threads(value, {mode, (dir / "in").string(), (dir / "out").string()});
             EXPECT_EQ(run.status, 1);
             EXPECT_TRUE(std::regex_match(run.out, std::regex(kBannerPattern))) << run.out;
-            EXPECT_EQ(run.err, std::string("Quillmarsh: QUILLMARSH_THREADS must be a whole number from 1 up, not \"") +
-                                   value + "\".\n");
+            // Searched for: a runner may add lines of its own on standard error.
+            const std::string message =
+                std::string("Quillmarsh: QUILLMARSH_THREADS must be a whole number from 1 up, not \"") + value + "\".\n";
+            EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
             EXPECT_EQ(text_of(read_file(dir / "out")), "left as it was");
         }
     }

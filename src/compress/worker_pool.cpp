@@ -21,8 +21,10 @@ void pause_briefly() {
 #endif
 }
 
-// Waits until `value` no longer holds `old`; returns what it holds then.
-std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
+}  // namespace
+
+std::uint32_t WorkerPool::wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old,
+                                          std::condition_variable& changed) {
     const auto spin_end = std::chrono::steady_clock::now() + kSpinTime;
     for (unsigned round = 0;; ++round) {
         const std::uint32_t now = value.load(std::memory_order_acquire);
@@ -30,14 +32,15 @@ std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint
         pause_briefly();
         if (round % 64 == 63 && std::chrono::steady_clock::now() > spin_end) break;
     }
-    for (;;) {
-        value.wait(old, std::memory_order_acquire);
-        const std::uint32_t now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-    }
+    std::unique_lock<std::mutex> lock(sleep_lock_);
+    changed.wait(lock, [&] { return value.load(std::memory_order_acquire) != old; });
+    return value.load(std::memory_order_acquire);
 }
 
-}  // namespace
+void WorkerPool::announce(std::condition_variable& changed) {
+    { const std::lock_guard<std::mutex> lock(sleep_lock_); }
+    changed.notify_all();
+}
 
 WorkerPool::WorkerPool(unsigned threads) {
     if (threads <= 1) return;
@@ -56,7 +59,7 @@ WorkerPool::~WorkerPool() {
     if (workers_.empty()) return;
     job_ = nullptr;
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    announce(new_job_);
     for (std::thread& worker : workers_) worker.join();
 }
 
@@ -65,18 +68,18 @@ void WorkerPool::run_erased(ErasedJob job, void* context) {
     context_ = context;
     running_.store(static_cast<std::uint32_t>(workers_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    announce(new_job_);
     job(context, 0);
     for (std::uint32_t left = running_.load(std::memory_order_acquire); left != 0;)
-        left = wait_for_change(running_, left);
+        left = wait_for_change(running_, left, job_done_);
 }
 
 void WorkerPool::work(unsigned index) {
     std::uint32_t seen = 0;
     for (;;) {
-        seen = wait_for_change(generation_, seen);
+        seen = wait_for_change(generation_, seen, new_job_);
         if (job_ == nullptr) return;
         job_(context_, index);
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) announce(job_done_);
     }
 }

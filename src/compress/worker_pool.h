@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,10 +32,21 @@ private:
 
     void run_erased(ErasedJob job, void* context);
     void work(unsigned index);
+    // Waits until `value` no longer holds `old`, spinning first, then asleep on `changed`; returns
+    // what it holds then.
+    std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old,
+                                  std::condition_variable& changed);
+    // Wakes the threads asleep on `changed` after a change of the value they wait on.
+    void announce(std::condition_variable& changed);
 
     std::vector<std::thread> workers_;
     std::atomic<std::uint32_t> generation_{0};  // one more for every run, and for the stop
     std::atomic<std::uint32_t> running_{0};     // workers still in the current job
     ErasedJob job_ = nullptr;                   // nullptr: stop
     void* context_ = nullptr;
+    // Sleeping waits take this lock to test their value, so a change announced after it cannot be
+    // missed.
+    std::mutex sleep_lock_;
+    std::condition_variable new_job_;
+    std::condition_variable job_done_;
 };
