@@ -3,9 +3,11 @@
 // before anything is written; modes d and D do not read it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "generated_inputs.h"
 #include "test_support.h"
@@ -14,10 +16,24 @@ namespace {
 
 const std::string kBannerPattern = "Quillmarsh, revision [^\n]*\n";
 
-// The shell command that sets the variable for the run (nullptr: unset).
-std::string with_threads(const char* value) {
-    if (value == nullptr) return "unset QUILLMARSH_THREADS";
-    return std::string("export QUILLMARSH_THREADS='") + value + "'";
+// QUILLMARSH_THREADS as the programs started meanwhile see it (nullptr: unset), in this test
+// process's own environment so that it also reaches a program started through a runner.
+class ThreadsVariable {
+public:
+    explicit ThreadsVariable(const char* value) {
+        if (value == nullptr) unsetenv("QUILLMARSH_THREADS");
+        else setenv("QUILLMARSH_THREADS", value, 1);
+    }
+    ~ThreadsVariable() { unsetenv("QUILLMARSH_THREADS"); }
+    ThreadsVariable(const ThreadsVariable&) = delete;
+    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
+};
+
+// A run with the variable set to `value`; standard input holds the pattern that mode D asks for.
+ProgramResult run_with_threads(const char* value, const std::vector<std::string>& args,
+                               const std::string& limits = "") {
+    const ThreadsVariable variable(value);
+    return run_program(args, "abc\n", limits);
 }
 
 // Standard output with the rates and the seconds blanked, the only parts that vary.
@@ -42,8 +58,7 @@ TEST(CompressionThreads, EveryCountWritesTheSameFileAndTheSameReport) {
     write_file(dir / "in", input);
     for (const char* mode : {"c", "C"}) {
         SCOPED_TRACE(mode);
-        const ProgramResult single =
-            run_program({mode, (dir / "in").string(), (dir / "one").string()}, "", with_threads("1"));
+        const ProgramResult single = run_with_threads("1", {mode, (dir / "in").string(), (dir / "one").string()});
         ASSERT_EQ(single.status, 0) << single.err;
         if (kInputSize > 16777216) {
             EXPECT_NE(single.out.find("at position 16,777,216"), std::string::npos) << "two blocks";
@@ -51,10 +66,10 @@ TEST(CompressionThreads, EveryCountWritesTheSameFileAndTheSameReport) {
         const Bytes expected = read_file(dir / "one");
         for (const char* threads : {"2", "3", "7", static_cast<const char*>(nullptr), "0004", "100000"}) {
             SCOPED_TRACE(threads != nullptr ? threads : "unset");
-            const ProgramResult run =
-                run_program({mode, (dir / "in").string(), (dir / "many").string()}, "", with_threads(threads));
+            const ProgramResult run = run_with_threads(threads, {mode, (dir / "in").string(), (dir / "many").string()});
             EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(run.err, "");
+            // Nothing of the program's own; a runner may add lines of its own on standard error.
+            EXPECT_EQ(run.err.find("Quillmarsh"), std::string::npos) << run.err;
             EXPECT_EQ(without_times(run.out), without_times(single.out));
             EXPECT_TRUE(read_file(dir / "many") == expected);
         }
@@ -68,12 +83,13 @@ TEST(CompressionThreads, AValueThatIsNotAWholeNumberFromOneUpStopsBeforeTheOutpu
             TempDir dir;
             write_file(dir / "in", bytes_of("abcabcabcabc"));
             write_file(dir / "out", bytes_of("left as it was"));
-            const ProgramResult run =
-                run_program({mode, (dir / "in").string(), (dir / "out").string()}, "", with_threads(value));
+            const ProgramResult run = run_with_threads(value, {mode, (dir / "in").string(), (dir / "out").string()});
             EXPECT_EQ(run.status, 1);
             EXPECT_TRUE(std::regex_match(run.out, std::regex(kBannerPattern))) << run.out;
-            EXPECT_EQ(run.err, std::string("Quillmarsh: QUILLMARSH_THREADS must be a whole number from 1 up, not \"") +
-                                   value + "\".\n");
+            // Searched for: a runner may add lines of its own on standard error.
+            const std::string message =
+                std::string("Quillmarsh: QUILLMARSH_THREADS must be a whole number from 1 up, not \"") + value + "\".\n";
+            EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
             EXPECT_EQ(text_of(read_file(dir / "out")), "left as it was");
         }
     }
@@ -85,8 +101,7 @@ TEST(CompressionThreads, DecodingModesDoNotReadTheVariable) {
         SCOPED_TRACE(mode);
         TempDir dir;
         write_file(dir / "in", stream);
-        const ProgramResult run =
-            run_program({mode, (dir / "in").string(), (dir / "out").string()}, "abc\n", with_threads("none"));
+        const ProgramResult run = run_with_threads("none", {mode, (dir / "in").string(), (dir / "out").string()});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(text_of(read_file(dir / "out")), "abcabcaaaaaa");
     }
@@ -100,11 +115,10 @@ TEST(CompressionThreads, ThreadsThatCannotStartLeaveTheOutputAsItWas) {
     std::mt19937_64 random(5);
     TempDir dir;
     write_file(dir / "in", words_text(random, 1 << 20));
-    const ProgramResult single =
-        run_program({"c", (dir / "in").string(), (dir / "one").string()}, "", with_threads("1"));
+    const ProgramResult single = run_with_threads("1", {"c", (dir / "in").string(), (dir / "one").string()});
     ASSERT_EQ(single.status, 0);
-    const ProgramResult limited = run_program({"c", (dir / "in").string(), (dir / "many").string()}, "",
-                                              with_threads("8") + "; ulimit -v 1300000; ulimit -s 4000000");
+    const ProgramResult limited = run_with_threads("8", {"c", (dir / "in").string(), (dir / "many").string()},
+                                                   "ulimit -v 1300000; ulimit -s 4000000");
     EXPECT_EQ(limited.status, 0) << limited.err;
     EXPECT_EQ(without_times(limited.out), without_times(single.out));
     EXPECT_TRUE(read_file(dir / "many") == read_file(dir / "one"));
