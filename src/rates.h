@@ -9,10 +9,13 @@ inline double elapsed_seconds(std::clock_t from, std::clock_t to) {
 }
 
 // Bytes per second, truncated toward zero; 0 when no time has elapsed.
-inline std::uint64_t bytes_per_second(std::uint64_t bytes, std::clock_t from, std::clock_t to) {
-    const double seconds = elapsed_seconds(from, to);
+inline std::uint64_t bytes_per_second(std::uint64_t bytes, double seconds) {
     if (seconds <= 0) return 0;
     return static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds);
+}
+
+inline std::uint64_t bytes_per_second(std::uint64_t bytes, std::clock_t from, std::clock_t to) {
+    return bytes_per_second(bytes, elapsed_seconds(from, to));
 }
 
 inline constexpr int kMiBShift = 20;

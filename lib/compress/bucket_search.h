@@ -138,6 +138,33 @@ std::uint32_t hash_after(std::uint32_t hash, const std::uint8_t* data, std::int3
     return position + HASHORDER[k] + 1 <= data_end ? advance_hash<k>(hash, data[position + HASHORDER[k]]) : hash;
 }
 
+// Walks the positions from `from` to `to`, handing each to enter(i, h0, h1) with the two hashes
+// it is entered under, then taking in the bytes that follow it: a hash takes in the byte
+// HASHORDER[k] ahead only while that byte lies before data_end. h0 and h1 come in as the hashes
+// of `from` and go out as those of `to`.
+template <class Enter>
+void walk_positions(const std::uint8_t* data, std::int32_t from, std::int32_t to, std::int32_t data_end,
+                    std::uint32_t& hash0, std::uint32_t& hash1, Enter enter) {
+    static_assert(HASHORDER[0] >= HASHORDER[1]);
+    std::uint32_t h0 = hash0;
+    std::uint32_t h1 = hash1;
+    // Below this position both hashes find the byte they take in before data_end.
+    const std::int32_t both_ahead_end = std::max(from, std::min(to, data_end - HASHORDER[0]));
+    std::int32_t i = from;
+    for (; i < both_ahead_end; ++i) {
+        enter(i, h0, h1);
+        h0 = advance_hash<0>(h0, data[i + HASHORDER[0]]);
+        h1 = advance_hash<1>(h1, data[i + HASHORDER[1]]);
+    }
+    for (; i < to; ++i) {
+        enter(i, h0, h1);
+        h0 = hash_after<0>(h0, data, i, data_end);
+        h1 = hash_after<1>(h1, data, i, data_end);
+    }
+    hash0 = h0;
+    hash1 = h1;
+}
+
 enum class ScanEnd { Exhausted, CutOff, NearStop };
 
 // The key that orders candidates the way a search ranks them: the longer first, and among equally

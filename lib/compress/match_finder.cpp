@@ -35,30 +35,12 @@ bool accept_match(std::int32_t length, std::int32_t distance) {
 
 void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32_t position,
                       std::int32_t count, std::int32_t data_end) {
-    static_assert(HASHORDER[0] >= HASHORDER[1]);
     std::uint32_t* const table = finder.table;
-    std::uint32_t h0 = finder.HashValue[0];
-    std::uint32_t h1 = finder.HashValue[1];
-    const auto enter = [&](std::int32_t i) {
-        const auto at = static_cast<std::uint32_t>(i);
-        const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
-        table[h0 + (at & (HASHBUCKET[0] - 1))] = slot;
-        table[h1 + (at & (HASHBUCKET[1] - 1))] = slot;
-    };
-    const std::int32_t end = position + count;
-    // Below this position both hashes find the byte they take in before data_end.
-    const std::int32_t both_ahead_end = std::min(end, data_end - HASHORDER[0]);
-    std::int32_t i = position;
-    for (; i < both_ahead_end; ++i) {
-        enter(i);
-        h0 = advance_hash<0>(h0, data[i + HASHORDER[0]]);
-        h1 = advance_hash<1>(h1, data[i + HASHORDER[1]]);
-    }
-    for (; i < end; ++i) {
-        enter(i);
-        h0 = hash_after<0>(h0, data, i, data_end);
-        h1 = hash_after<1>(h1, data, i, data_end);
-    }
-    finder.HashValue[0] = h0;
-    finder.HashValue[1] = h1;
+    walk_positions(data, position, position + count, data_end, finder.HashValue[0], finder.HashValue[1],
+                   [&](std::int32_t i, std::uint32_t h0, std::uint32_t h1) {
+                       const auto at = static_cast<std::uint32_t>(i);
+                       const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
+                       table[h0 + (at & (HASHBUCKET[0] - 1))] = slot;
+                       table[h1 + (at & (HASHBUCKET[1] - 1))] = slot;
+                   });
 }

@@ -336,25 +336,13 @@ void ParallelCompressor::State::hash_chunk(Batch& batch, unsigned index) {
     Batch::Entry* const out = batch.entered.get() - batch.begin;
     std::uint32_t* const counts = batch.region_writes.get() + std::size_t{index} * pieces;
     std::fill(counts, counts + pieces, 0u);
-    const auto enter = [&](std::int32_t i) {
-        out[i].bucket[0] = h0;
-        out[i].bucket[1] = h1;
+    walk_positions(data, from, to, data_end, h0, h1, [&](std::int32_t i, std::uint32_t at0, std::uint32_t at1) {
+        out[i].bucket[0] = at0;
+        out[i].bucket[1] = at1;
         const auto at = static_cast<std::uint32_t>(i);
-        ++counts[region_of(h0 + (at & (HASHBUCKET[0] - 1)))];
-        ++counts[region_of(h1 + (at & (HASHBUCKET[1] - 1)))];
-    };
-    const std::int32_t both_ahead_end = std::max(from, std::min(to, data_end - HASHORDER[0]));
-    std::int32_t i = from;
-    for (; i < both_ahead_end; ++i) {
-        enter(i);
-        h0 = advance_hash<0>(h0, data[i + HASHORDER[0]]);
-        h1 = advance_hash<1>(h1, data[i + HASHORDER[1]]);
-    }
-    for (; i < to; ++i) {
-        enter(i);
-        h0 = hash_after<0>(h0, data, i, data_end);
-        h1 = hash_after<1>(h1, data, i, data_end);
-    }
+        ++counts[region_of(at0 + (at & (HASHBUCKET[0] - 1)))];
+        ++counts[region_of(at1 + (at & (HASHBUCKET[1] - 1)))];
+    });
     batch.chunk_hashes.get()[2 * index] = h0;
     batch.chunk_hashes.get()[2 * index + 1] = h1;
 }

@@ -19,9 +19,3 @@ struct CompressionClock {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count();
     }
 };
-
-// Bytes per second, truncated toward zero; 0 when no time has elapsed.
-inline std::uint64_t bytes_per_second(std::uint64_t bytes, double seconds) {
-    if (seconds <= 0) return 0;
-    return static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds);
-}
