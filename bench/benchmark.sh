@@ -178,5 +178,4 @@ hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/dump.json
     -n "lz4 -dc | tee | grep -n -F spinlock" "lz4 -dc $work/text-9.lz4 | tee $work/out-tee.txt | grep -n -F spinlock" >/dev/null
 medians "$work/dump.json" "lz4"
 echo
-echo "In memory, warm buffers (the library's calls against liblz4 and libzstd):"
 "$memory_bench" --runs "$runs" "$text" "$tar_prefix" "${more_inputs[@]}"
