@@ -207,13 +207,16 @@ void run_decompression(const Options& options, const Bytes& input, const std::st
     for (const DecompressRow* row : rows) {
         calls.push_back([&, row](bool warm_up) {
             const Bytes& stream = *stream_of(streams, row->format);
-            const bool keeps_output = row->decompress == row->decompress_kept;
-            if (warm_up || keeps_output) poison(output, input);
+            // The warm-up round checks the bytes of every row that gives any; the counted rounds
+            // those of the rows that keep them, and the size of the others.
+            const bool kept_now = row->keeps_output || (warm_up && row->decompress_kept);
+            if (kept_now) poison(output, input);
             std::size_t produced = 0;
             const double seconds = seconds_of([&] {
-                produced = warm_up ? row->decompress_kept(stream, output) : row->decompress(stream, output);
+                produced = row->keeps_output || !kept_now ? row->decompress(stream, output)
+                                                          : row->decompress_kept(stream, output);
             });
-            if (warm_up || keeps_output) check_round_trip(output, produced, input, row->label, name);
+            if (kept_now) check_round_trip(output, produced, input, row->label, name);
             else require(produced == input.size(), std::string(row->label) + " gave the wrong size for " + name);
             return seconds;
         });
@@ -295,10 +298,10 @@ void run_small(const Options& options, const Bytes& text, const std::string& nam
         const std::span<const unsigned char> input = std::span(text).first(sizes[prefix]);
         for (const DecompressRow& row : decompress_rows()) {
             const std::optional<Bytes>& stream = stream_of(streams[prefix], row.format);
-            if (!stream) continue;
+            if (!stream || !row.keeps_output) continue;
             Bytes output(input.size());
             poison(output, input);
-            check_round_trip(output, row.decompress_kept(*stream, output), input, row.label, name + " prefix");
+            check_round_trip(output, row.decompress(*stream, output), input, row.label, name + " prefix");
         }
     }
 
