@@ -36,11 +36,9 @@ public:
               slot % bucket_search::kChunkSlots] = value;
     }
 
-    // The chunks' places in the directory, which a scan looks up first.
-    void prefetch(std::uint32_t first, std::uint32_t count) const {
-        for (std::uint32_t chunk = first / bucket_search::kChunkSlots;
-             chunk < (first + count + bucket_search::kChunkSlots - 1) / bucket_search::kChunkSlots; ++chunk)
-            __builtin_prefetch(entries_.get() + home_of(chunk));
+    // The chunks' places in the directory, which a scan looks up first: the line of their homes.
+    void prefetch(std::uint32_t first, std::uint32_t) const {
+        __builtin_prefetch(entries_ + home_of(first / bucket_search::kChunkSlots));
     }
 
     // The chunks written so far.
@@ -51,13 +49,19 @@ public:
     void move_into(std::uint32_t* slots);
 
 private:
+    void release();
+
     static constexpr std::uint32_t kNowhere = ~std::uint32_t{0};
     static constexpr std::uint32_t kTableChunks = kTableSlots / bucket_search::kChunkSlots;
+    static constexpr std::uint32_t kGroupChunks = HASHBUCKET[1] / bucket_search::kChunkSlots;
     alignas(64) static const std::uint32_t kZeroChunk[bucket_search::kChunkSlots];
 
     // An entry is 0 while free, else (chunk + 1) << 32 | its place in the pool.
+    // The eight chunks of an order-1 bucket (512 slots from a multiple of 512) have their homes side
+    // by side, in one cache line of the directory: a scan of the bucket looks them up together.
     std::size_t home_of(std::uint32_t chunk) const {
-        return static_cast<std::size_t>((std::uint64_t{chunk} * 0x9E3779B97F4A7C15u) >> shift_);
+        const auto group = static_cast<std::size_t>((std::uint64_t{chunk / kGroupChunks} * 0x9E3779B97F4A7C15u) >> shift_);
+        return (group * kGroupChunks + chunk % kGroupChunks) & mask_;
     }
 
     std::uint32_t place_of(std::uint32_t chunk) const {
@@ -86,9 +90,12 @@ private:
     struct Free {
         void operator()(void* memory) const { std::free(memory); }
     };
-    std::unique_ptr<std::uint64_t[], Free> entries_;  // the directory: a power of two, at most half used
+    std::unique_ptr<std::uint64_t[], Free> entries_memory_;
     std::unique_ptr<std::uint32_t[], Free> pool_memory_;
-    std::uint32_t* pool_ = nullptr;  // pool_memory_ from its first 64-byte boundary on
+    // Both from their memory's first 64-byte boundary on. The directory's entries are a power of
+    // two, at most half of them used.
+    std::uint64_t* entries_ = nullptr;
+    std::uint32_t* pool_ = nullptr;
     std::size_t mask_ = 0;
     int shift_ = 64;
     std::size_t used_ = 0;
