@@ -59,10 +59,13 @@ public:
     std::uint8_t* fast_end() const { return fast_end_; }
     std::uint8_t* history() const { return ring_; }
 
-    // A source before the ring's start lies on its older turn, at its end.
-    const std::uint8_t* far_source(const std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
+    // A source before the ring's start lies on its older turn, at its end; one that runs over
+    // the end is the careful path's.
+    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
         const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
-        return from + length <= kLength ? ring_ + from : nullptr;
+        if (from + length > kLength) return false;
+        wild_copy_apart(at, ring_ + from, length);
+        return true;
     }
 
     void commit(std::uint8_t* at) {
@@ -139,12 +142,7 @@ public:
 
     bool match(std::uint32_t distance, std::uint32_t length) {
         if (!room_for(length)) return false;
-        std::uint8_t* dst = buffer_ + size_;
-        // Byte by byte and forward, so that an overlapping copy repeats the last `distance` bytes.
-        for (std::uint32_t i = 0; i < length; ++i) {
-            const std::size_t at = size_ + i;
-            dst[i] = at >= distance ? buffer_[at - distance] : 0;
-        }
+        copy_with_zeros_before_start(buffer_ + size_, distance, length);
         size_ += length;
         return true;
     }
@@ -152,8 +150,11 @@ public:
     std::uint8_t* cursor() const { return buffer_ + size_; }
     std::uint8_t* fast_end() const { return buffer_ + (capacity_ > kWildOverrun ? capacity_ - kWildOverrun : 0); }
     std::uint8_t* history() const { return buffer_; }
-    // Zero bytes before the start: only the careful path gives them.
-    const std::uint8_t* far_source(const std::uint8_t*, std::uint32_t, std::uint32_t) const { return nullptr; }
+    // A match that begins before the start: zero bytes up to it, then the output's own.
+    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
+        copy_with_zeros_before_start(at, distance, length);
+        return true;
+    }
     void commit(std::uint8_t* at) { size_ = static_cast<std::size_t>(at - buffer_); }
 
     std::size_t size() const { return size_; }
@@ -161,6 +162,13 @@ public:
     bool full() const { return full_; }
 
 private:
+    // Byte by byte and forward, so that an overlapping copy repeats the last `distance` bytes.
+    void copy_with_zeros_before_start(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
+        const auto position = static_cast<std::size_t>(at - buffer_);
+        for (std::uint32_t i = 0; i < length; ++i)
+            at[i] = position + i >= distance ? at[std::ptrdiff_t{i} - std::ptrdiff_t{distance}] : 0;
+    }
+
     bool room_for(std::uint32_t count) {
         full_ = capacity_ - size_ < count;
         return !full_;

@@ -16,11 +16,10 @@
 //                                // such start are writable
 //   std::uint8_t* history();     // the window's first byte: a match whose source lies at or
 //                                // after it copies from `at - distance`
-//   const std::uint8_t* far_source(const std::uint8_t* at, std::uint32_t distance,
-//                                  std::uint32_t length);
-//                                // a source before history(): a contiguous one with
-//                                // kWildOverrun readable bytes, or null when only the careful
-//                                // path can serve the match
+//   bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length);
+//                                // copies a match whose source begins before history(), with
+//                                // kWildOverrun writable bytes at `at`; false, writing nothing,
+//                                // when only the careful path can serve it
 //   void commit(std::uint8_t* at);  // the decoded bytes end at `at`, below fast_end() + 64
 #pragma once
 
@@ -47,16 +46,17 @@ struct ReaderState {
 // Output bytes that the fast loop has decoded on this thread, for the tests to see that it ran.
 inline thread_local std::uint64_t fast_loop_output = 0;
 
+// How many tokens ahead of the one it decodes the fast loop prefetches a match source.
+inline constexpr int kPrefetchTokens = 64;
+
 namespace detail {
 
-// A match in the fast loop: its source, the window's far one when it lies before the history.
+// A match in the fast loop; one whose source begins before the history goes to the window.
 // Returns false when the careful path must serve it.
 template <bool kNearStart, class Window>
 inline bool fast_match(Window& window, std::uint8_t* out, std::uint32_t distance, std::uint32_t length) {
     if (kNearStart && distance > static_cast<std::uint64_t>(out - window.history())) {
-        const std::uint8_t* source = window.far_source(out, distance, length);
-        if (source == nullptr) return false;
-        wild_copy_apart(out, source, length);
+        return window.far_match(out, distance, length);
     } else if (distance < kLiteralDistanceBase) {
         wild_copy_overlapping(out, distance, length);
     } else {
@@ -71,7 +71,21 @@ inline bool fast_match(Window& window, std::uint8_t* out, std::uint32_t distance
 template <bool kNearStart, class Window>
 std::uint8_t* fast_loop(Window& window, const std::uint8_t*& in, const std::uint8_t* in_last,
                         std::uint8_t* out, std::uint8_t* const out_end) {
+    // A second cursor takes the headers kPrefetchTokens tokens ahead and prefetches their match
+    // sources: far matches in a 16 MiB history mostly miss the cache (and the TLB), and their
+    // addresses depend only on the token lengths, not on the bytes copied. A literal run's
+    // "source" is a few bytes behind its own output, which is at hand anyway.
+    const std::uint8_t* ahead = in;
+    auto ahead_out = reinterpret_cast<std::uintptr_t>(out);  // where the token at `ahead` writes
+    const auto step_ahead = [&] {
+        const TokenShape& shape = kTokenShapes.of[*ahead];
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead_out - token_distance(ahead, shape)));
+        ahead += shape.size;
+        ahead_out += shape.length;
+    };
+    for (int i = 0; i < kPrefetchTokens && ahead <= in_last; ++i) step_ahead();
     while (in <= in_last && out < out_end) {
+        if (ahead <= in_last) step_ahead();
         const std::uint8_t header = *in;
         const TokenShape shape = kTokenShapes.of[header];
         const std::uint32_t distance = token_distance(in, shape);
