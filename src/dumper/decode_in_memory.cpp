@@ -79,6 +79,11 @@ struct TextBuffer {
     std::size_t size = 0;
     bool out_of_memory = false;
 
+    TextBuffer(std::uint8_t* data, std::size_t capacity) : data(data), capacity(capacity) {}
+    ~TextBuffer() { std::free(data); }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
     // Makes the buffer hold at least `wanted` bytes; false when the memory cannot be had.
     bool ensure_capacity(std::size_t wanted) {
         if (wanted <= capacity) return true;
@@ -154,6 +159,8 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
         return RunOutcome::NoTextMemory;
     }
     std::puts("OK");
+    // Declared before the writer thread, which may fault it in until it ends.
+    TextBuffer text(buffer, kTextBufferSize);
     // Fewer, larger page faults as the text and the benchmark's copy fill the buffer.
     platform::prefer_large_pages(buffer, kTextBufferSize);
     const std::clock_t start = std::clock();
@@ -177,7 +184,6 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     }
     const std::unique_ptr<qmsh_linear_decompressor, void (*)(qmsh_linear_decompressor*)> owner(
         decompressor, qmsh_linear_decompressor_free);
-    TextBuffer text{buffer, kTextBufferSize};
     std::uint64_t consumed = 0;
     LineCounter lines;
     if (!decode_whole_input(input, decompressor, text, consumed, lines, helper, prefault)) {
