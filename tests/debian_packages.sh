@@ -42,4 +42,11 @@ for package in quillmarsh libquillmarsh1 libquillmarsh-dev; do
     holds "$package" "usr/share/doc/$package/copyright"
     holds "$package" "usr/share/doc/$package/changelog.gz"
 done
+# The copyright file is machine-readable: paragraphs of fields, each continuation line indented.
+dpkg-deb --fsys-tarfile "$work/quillmarsh_"*.deb | tar -xO ./usr/share/doc/quillmarsh/copyright >"$work/copyright"
+if grep -nvE '^([A-Za-z-]+:( .*)?| .+)?$' "$work/copyright" >&2; then
+    echo "the copyright file has lines that are neither a field nor its continuation" >&2
+    exit 1
+fi
+grep -q '^License: BSD-2-Clause$' "$work/copyright"
 echo "lintian: no error, no warning; each package holds its files"
