@@ -13,23 +13,33 @@ using quillmarsh_python::Decompressor;
 
 PYBIND11_MODULE(_quillmarsh, module) {
     module.doc() = "The QMSH codec of libquillmarsh; use the package quillmarsh, which re-exports it.";
+    // The arguments are checked by the module itself, so the signatures are written out in the
+    // docstrings with their Python types rather than derived from the C++ parameters.
+    py::options options;
+    options.disable_function_signatures();
 
     module.def("compress", &quillmarsh_python::compress, "data"_a, py::kw_only(), "near_distance"_a = false,
                "threads"_a = 0,
-               R"(Compress a bytes-like object into a QMSH stream.
+               R"(compress(data, *, near_distance=False, threads=0) -> bytes
+
+Compress a bytes-like object into a QMSH stream.
 
 The bytes are those that the program's mode c writes (mode C with near_distance=True), for any
 thread count: threads=0 runs one thread per processor the process may use. The GIL is released
 while the library works. The call holds the compressor's 1 GiB match table (filled lazily by the
 system) and its 32 MiB block buffer for its duration.)");
     module.def("decompress", &quillmarsh_python::decompress, "data"_a,
-               R"(Decompress a whole QMSH stream (a bytes-like object) into bytes.
+               R"(decompress(data) -> bytes
+
+Decompress a whole QMSH stream (a bytes-like object) into bytes.
 
 The stream's size is found by a scan of its token headers, and the bytes are decoded straight into
 the result. A stream that ends inside a token raises TruncatedError, whose data holds its complete
 part. The GIL is released while the library works.)");
     module.def("decompressed_size", &quillmarsh_python::decompressed_size, "data"_a,
-               R"(The number of bytes a QMSH stream decompresses to, from a scan of its token headers.
+               R"(decompressed_size(data) -> int
+
+The number of bytes a QMSH stream decompresses to, from a scan of its token headers.
 
 A stream that ends inside a token raises TruncatedError, whose size is that of its complete part
 (and whose data is None).)");
@@ -65,10 +75,10 @@ object holds the library's compressor: its 1 GiB match table, which the system f
 its 32 MiB block buffer, given back at flush(). One call runs at a time; a call from a second
 Python thread waits for the first, with the GIL released.)")
         .def(py::init<py::handle, py::handle>(), "near_distance"_a = false, "threads"_a = 0,
-             "A compressor in mode c (mode C with near_distance=True) on `threads` threads (0: one per processor).")
+             "__init__(self, near_distance=False, threads=0)\n\nA compressor in mode c (mode C with near_distance=True) on `threads` threads (0: one per processor).")
         .def("compress", &Compressor::compress, "data"_a,
-             "Hand over the next piece of input (a bytes-like object); returns the stream's bytes completed by it.")
-        .def("flush", &Compressor::flush, "End the stream: returns its last bytes. The compressor is finished after.")
+             "compress(self, data) -> bytes\n\nHand over the next piece of input (a bytes-like object); returns the stream's bytes completed by it.")
+        .def("flush", &Compressor::flush, "flush(self) -> bytes\n\nEnd the stream: returns its last bytes. The compressor is finished after.")
         .def_property_readonly("counters", &Compressor::counters,
                                "The compression's counters so far (a Counters); complete after flush().")
         .def_property_readonly("threads", &Compressor::threads,
@@ -84,11 +94,11 @@ pieces of up to 1 MiB, so a small piece of input may give nothing yet), flush() 
 raises TruncatedError, carrying that rest, when the stream ended inside a token. The object holds
 the decoder's 16 MiB history, given back at flush(). One call runs at a time; a call from a second
 Python thread waits for the first, with the GIL released.)")
-        .def(py::init<>())
+        .def(py::init<>(), "__init__(self)\n\nA decompressor at the start of a stream.")
         .def("decompress", &Decompressor::decompress, "data"_a,
-             "Hand over the next piece of the stream (a bytes-like object); returns the bytes decoded.")
+             "decompress(self, data) -> bytes\n\nHand over the next piece of the stream (a bytes-like object); returns the bytes decoded.")
         .def("flush", &Decompressor::flush,
-             "End the stream: returns the bytes not yet returned. Raises TruncatedError, whose data holds "
+             "flush(self) -> bytes\n\nEnd the stream: returns the bytes not yet returned. Raises TruncatedError, whose data holds "
              "them, when the stream ended inside a token. The decompressor is finished after.")
         .def_property_readonly("inside_token", &Decompressor::inside_token,
                                "True when the stream handed over so far ends inside a token.")
