@@ -105,6 +105,9 @@ Python thread waits for the first, with the GIL released.)")
         .def_property_readonly("output_size", &Decompressor::output_size, "Bytes decoded so far.")
         .def_property_readonly("finished", &Decompressor::finished, "True once flush() has been called.");
 
+    // The package re-exports the classes: help() and repr() name them where users find them.
+    for (const char* name : {"Counters", "Compressor", "Decompressor"}) module.attr(name).attr("__module__") = "quillmarsh";
+
     module.attr("library_version") = qmsh_version_string();
     module.attr("library_version_number") = qmsh_version_number();
 }
