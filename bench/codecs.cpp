@@ -41,6 +41,12 @@ std::size_t qmsh_decompress_once(std::span<const unsigned char> stream, std::spa
     return size;
 }
 
+std::size_t qmsh_size_scan(std::span<const unsigned char> stream, std::span<unsigned char>) {
+    std::uint64_t size = 0;
+    check_qmsh(qmsh_decompressed_size(stream.data(), stream.size(), &size), "qmsh_decompressed_size");
+    return static_cast<std::size_t>(size);
+}
+
 int ignore_piece(void*, const void*, std::size_t) { return 0; }
 
 // Copies each piece to the next place of the output buffer that the context points at.
@@ -125,10 +131,13 @@ const std::vector<CompressRow>& compress_rows() {
 
 const std::vector<DecompressRow>& decompress_rows() {
     static const std::vector<DecompressRow> rows = {
-        {"qmsh-decompress", "`qmsh_decompress` (one-shot)", Format::qmsh, qmsh_decompress_once, qmsh_decompress_once},
-        {"qmsh-stream", "streaming, 64 KiB pieces, no-op write", Format::qmsh, qmsh_stream_ignored, qmsh_stream_kept},
-        {"lz4-decompress", "`LZ4_decompress_safe`", Format::lz4, lz4_decompress, lz4_decompress},
-        {"zstd-decompress", "`ZSTD_decompress`", Format::zstd, zstd_decompress, zstd_decompress},
+        {"qmsh-decompress", "`qmsh_decompress` (one-shot)", Format::qmsh, qmsh_decompress_once, true, nullptr},
+        {"qmsh-stream", "streaming, 64 KiB pieces, no-op write", Format::qmsh, qmsh_stream_ignored, false,
+         qmsh_stream_kept},
+        {"qmsh-size", "`qmsh_decompressed_size` (the header scan alone)", Format::qmsh, qmsh_size_scan, false,
+         nullptr},
+        {"lz4-decompress", "`LZ4_decompress_safe`", Format::lz4, lz4_decompress, true, nullptr},
+        {"zstd-decompress", "`ZSTD_decompress`", Format::zstd, zstd_decompress, true, nullptr},
     };
     return rows;
 }
@@ -143,7 +152,7 @@ const CompressRow& stream_maker(Format format) {
 }
 
 const CompressRow& lz4_compress_row() { return compress_rows()[2]; }
-const DecompressRow& lz4_decompress_row() { return decompress_rows()[2]; }
+const DecompressRow& lz4_decompress_row() { return decompress_rows()[3]; }
 
 unsigned qmsh_default_threads() {
     qmsh_compressor* compressor = nullptr;

@@ -31,9 +31,12 @@ struct DecompressRow {
     Format format;
     // Decompresses stream into output, whose size is exactly the original's; returns the bytes
     // produced. A row that does not keep its output (the streaming call with a write function that
-    // does nothing) returns the count all the same.
+    // does nothing, the size scan) returns the count all the same.
     std::size_t (*decompress)(std::span<const unsigned char> stream, std::span<unsigned char> output);
-    // Decompresses into output keeping every byte; the same as decompress for rows that do.
+    // Whether decompress leaves the bytes in output.
+    bool keeps_output;
+    // For a row that does not: the same call with a write function that keeps every byte, so that
+    // its bytes can be checked once; null where no bytes come out at all.
     std::size_t (*decompress_kept)(std::span<const unsigned char> stream, std::span<unsigned char> output);
 };
 

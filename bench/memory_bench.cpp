@@ -151,9 +151,7 @@ bool selected(const Options& options, const std::vector<Row>& rows, const Row& r
 std::string input_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // One line on standard error as each timed part begins, so that a long run shows where it is.
-void progress(const std::string& what, int round) {
-    if (round == 0) std::cerr << what << "\n";
-}
+void progress(const std::string& what) { std::cerr << what << std::endl; }
 
 // Times the selected compression rows on one input; leaves their streams in `streams`.
 void run_compression(const Options& options, const Bytes& input, const std::string& name, Streams& streams,
@@ -177,9 +175,8 @@ void run_compression(const Options& options, const Bytes& input, const std::stri
             return seconds;
         });
     }
-    const auto seconds = paired_rounds(options.runs, calls, [&](int round) {
-        progress("compressing " + name, round);
-    });
+    progress("compressing " + name);
+    const auto seconds = paired_rounds(options.runs, calls);
     const auto peer = std::find(rows.begin(), rows.end(), &lz4_compress_row()) - rows.begin();
     for (std::size_t index = 0; index < rows.size(); ++index)
         result.rows.push_back({rows[index]->label, true, sizes[index], median(seconds[index]),
@@ -207,20 +204,22 @@ void run_decompression(const Options& options, const Bytes& input, const std::st
     for (const DecompressRow* row : rows) {
         calls.push_back([&, row](bool warm_up) {
             const Bytes& stream = *stream_of(streams, row->format);
-            const bool keeps_output = row->decompress == row->decompress_kept;
-            if (warm_up || keeps_output) poison(output, input);
+            // The warm-up round checks the bytes of every row that gives any; the counted rounds
+            // those of the rows that keep them, and the size of the others.
+            const bool kept_now = row->keeps_output || (warm_up && row->decompress_kept);
+            if (kept_now) poison(output, input);
             std::size_t produced = 0;
             const double seconds = seconds_of([&] {
-                produced = warm_up ? row->decompress_kept(stream, output) : row->decompress(stream, output);
+                produced = row->keeps_output || !kept_now ? row->decompress(stream, output)
+                                                          : row->decompress_kept(stream, output);
             });
-            if (warm_up || keeps_output) check_round_trip(output, produced, input, row->label, name);
+            if (kept_now) check_round_trip(output, produced, input, row->label, name);
             else require(produced == input.size(), std::string(row->label) + " gave the wrong size for " + name);
             return seconds;
         });
     }
-    const auto seconds = paired_rounds(options.runs, calls, [&](int round) {
-        progress("decompressing " + name, round);
-    });
+    progress("decompressing " + name);
+    const auto seconds = paired_rounds(options.runs, calls);
     const auto peer = std::find(rows.begin(), rows.end(), &lz4_decompress_row()) - rows.begin();
     for (std::size_t index = 0; index < rows.size(); ++index)
         result.rows.push_back({rows[index]->label, false, stream_of(streams, rows[index]->format)->size(),
@@ -288,17 +287,16 @@ void run_small(const Options& options, const Bytes& text, const std::string& nam
             return seconds / (warm_up ? 1 : cell.repeats);
         });
     }
-    const auto seconds = paired_rounds(options.runs, calls, [&](int round) {
-        progress("compressing prefixes of " + name, round);
-    });
+    progress("compressing prefixes of " + name);
+    const auto seconds = paired_rounds(options.runs, calls);
     for (std::size_t prefix = 0; prefix < sizes.size(); ++prefix) {
         const std::span<const unsigned char> input = std::span(text).first(sizes[prefix]);
         for (const DecompressRow& row : decompress_rows()) {
             const std::optional<Bytes>& stream = stream_of(streams[prefix], row.format);
-            if (!stream) continue;
+            if (!stream || !row.keeps_output) continue;
             Bytes output(input.size());
             poison(output, input);
-            check_round_trip(output, row.decompress_kept(*stream, output), input, row.label, name + " prefix");
+            check_round_trip(output, row.decompress(*stream, output), input, row.label, name + " prefix");
         }
     }
 

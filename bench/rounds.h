@@ -16,11 +16,9 @@ namespace bench {
 using TimedCall = std::function<double(bool warm_up)>;
 
 // Seconds of each call in each counted round: result[call][round], after one warm-up round.
-inline std::vector<std::vector<double>> paired_rounds(int rounds, const std::vector<TimedCall>& calls,
-                                                      const std::function<void(int round)>& progress) {
+inline std::vector<std::vector<double>> paired_rounds(int rounds, const std::vector<TimedCall>& calls) {
     std::vector<std::vector<double>> seconds(calls.size());
     for (int round = 0; round <= rounds; ++round) {
-        progress(round);
         for (std::size_t step = 0; step < calls.size(); ++step) {
             const std::size_t call = (step + static_cast<std::size_t>(round)) % calls.size();
             const double taken = calls[call](round == 0);
