@@ -1,7 +1,8 @@
 // Any bytes through the compressor and back: the first byte picks mode c or C (bit 0) and the
 // parallel compressor's threads (bits 1 to 3), batch size and segment length (bits 4 to 7), the
-// rest is the input. A single-threaded run and a parallel one must write the same bytes, the
-// plain slot-by-slot compressor must write them too, and decoding them must give the input back.
+// rest is the input. A single-threaded run and a parallel one must write the same bytes, and so
+// must the run over the table sized to the input (a directory of the chunks it writes) and the
+// plain slot-by-slot compressor; decoding them must give the input back.
 #include <cstdint>
 #include <cstdlib>
 
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Compressed first = compress_in_memory(input, input_size, near_distance);
     const Compressed second = compress_in_memory(input, input_size, near_distance, settings);
     if (!(first.bytes == second.bytes) || !(first.counters == second.counters)) std::abort();
+    const Compressed sized = compress_by_size(input, input_size, near_distance);
+    if (!(first.bytes == sized.bytes) || !(first.counters == sized.counters)) std::abort();
 
     const Compressed expected = reference::compress(Bytes(input, input + input_size), near_distance);
     if (!(first.bytes == expected.bytes) || !(first.counters == expected.counters)) std::abort();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codec/tokens.h"
+#include "compress/block_compressor.h"
 #include "compress/compress_block.h"
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
@@ -61,4 +62,28 @@ inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size
 
 inline Compressed compress_in_memory(const Bytes& input, bool near_distance, const ParallelSettings& settings = {}) {
     return compress_in_memory(input.data(), input.size(), near_distance, settings);
+}
+
+// A fresh run as the C API compresses: the table in the form the input's size pays for (for a
+// small input, a directory of the chunks it writes, on one thread).
+inline Compressed compress_by_size(const std::uint8_t* input, std::size_t size, bool near_distance,
+                                   unsigned threads = 1) {
+    const ZeroedMemory block_memory(kBlockBufferSize, false);
+    const ZeroedMemory table_memory(kTableAllocationSlots * 4, false);
+    auto* block = block_memory.as<std::uint8_t>();
+    BlockCompressor compressor(table_memory.as<std::uint32_t>(), ParallelSettings{threads});
+
+    Compressed result;
+    std::uint8_t buffer[4096];
+    ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &result.bytes};
+    TokenOutput out{sink, {}};
+    for (std::size_t at = 0; at < size; at += kBlockSize) {
+        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, size - at));
+        std::memcpy(block + kBlockStart, input + at, static_cast<std::size_t>(n));
+        compressor.compress_block(block, kBlockStart + n, near_distance, out);
+    }
+    sink.flush();
+    const match_finder& finder = compressor.finder();
+    result.counters = {out.counters, finder.CutOffs, {finder.HashBreaks[0], finder.HashBreaks[1]}};
+    return result;
 }

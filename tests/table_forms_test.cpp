@@ -135,7 +135,7 @@ Compressed compress_naively(const Bytes& input, const std::vector<std::size_t>& 
 }
 
 // Blocks through the compressor that picks the table's form; `forms` gets the form after each.
-Compressed compress_by_size(const Bytes& input, const std::vector<std::size_t>& block_sizes, bool near_distance,
+Compressed compress_blocks_by_size(const Bytes& input, const std::vector<std::size_t>& block_sizes, bool near_distance,
                             unsigned threads, std::vector<TableForm>* forms = nullptr) {
     const ZeroedMemory table_memory(kTableAllocationSlots * 4, false);
     BlockCompressor compressor(table_memory.as<std::uint32_t>(), ParallelSettings{threads});
@@ -170,7 +170,7 @@ TEST(TableForms, ASmallInputOverTheDirectoryIsTheReferencesStream) {
         SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(size) + " bytes" +
                      (near_distance ? ", mode C" : ", mode c"));
         std::vector<TableForm> forms;
-        const Compressed by_size = compress_by_size(input, {input.size()}, near_distance, 4, &forms);
+        const Compressed by_size = compress_blocks_by_size(input, {input.size()}, near_distance, 4, &forms);
         ASSERT_EQ(forms, std::vector<TableForm>{TableForm::Directory});
         expect_same(by_size, reference::compress(input, near_distance));
         expect_same(by_size, compress_naively(input, {input.size()}, near_distance));
@@ -189,7 +189,7 @@ TEST(TableForms, BlocksAfterTheDirectorysMoveOnInTheWholeTable) {
             SCOPED_TRACE(std::to_string(blocks.size()) + " blocks from " + std::to_string(blocks[0]) +
                          (near_distance ? ", mode C" : ", mode c"));
             std::vector<TableForm> forms;
-            const Compressed by_size = compress_by_size(text, blocks, near_distance, 3, &forms);
+            const Compressed by_size = compress_blocks_by_size(text, blocks, near_distance, 3, &forms);
             std::vector<TableForm> expected_forms(blocks.size(), TableForm::Whole);
             expected_forms[0] = TableForm::Directory;
             ASSERT_EQ(forms, expected_forms);
@@ -210,7 +210,7 @@ TEST(TableForms, AroundTheSwitchToTheWholeTableTheStreamIsTheReferences) {
         const Bytes input(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size));
         const Compressed expected = reference::compress(input, false);
         std::vector<TableForm> forms;
-        const Compressed by_size = compress_by_size(input, {size}, false, 4, &forms);
+        const Compressed by_size = compress_blocks_by_size(input, {size}, false, 4, &forms);
         ASSERT_EQ(forms, std::vector<TableForm>{size <= limit ? TableForm::Directory : TableForm::Whole});
         expect_same(by_size, expected);
     }
