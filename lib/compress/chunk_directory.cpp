@@ -12,11 +12,15 @@ alignas(64) const std::uint32_t ChunkDirectory::kZeroChunk[kChunkSlots] = {};
 
 namespace {
 
-// The first 64-byte boundary at or above `memory`, which calloc aligns for 16 bytes at least.
+// A large page, where the system has them: an array that starts on one takes no small pages
+// before its first large one.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// The first `alignment`-byte boundary at or above `memory` (calloc aligns for 16 bytes at least).
 template <class T>
-T* first_line(T* memory) {
+T* first_boundary(T* memory, std::size_t alignment) {
     const auto address = reinterpret_cast<std::uintptr_t>(memory);
-    return memory + ((64 - address % 64) % 64) / sizeof(T);
+    return memory + ((alignment - address % alignment) % alignment) / sizeof(T);
 }
 
 }  // namespace
@@ -25,9 +29,14 @@ bool ChunkDirectory::reserve(std::size_t positions) {
     const std::size_t most = std::min<std::size_t>(2 * std::max<std::size_t>(positions, 1), kTableChunks);
     // At most half the directory in use keeps the probes short; two groups at least.
     const std::size_t entries = std::bit_ceil(std::max<std::size_t>(2 * most, 2 * kGroupChunks));
-    // A line more than needed of each, to start them on a 64-byte boundary.
-    entries_memory_.reset(static_cast<std::uint64_t*>(std::calloc(entries + 8, sizeof(std::uint64_t))));
-    pool_memory_.reset(static_cast<std::uint32_t*>(std::calloc((most + 1) * kChunkSlots, sizeof(std::uint32_t))));
+    // Each starts on a large page where it spans one, else on a line, and has room for that
+    // beyond its size: only the pages written are ever touched.
+    const std::size_t entries_bytes = entries * sizeof(std::uint64_t);
+    const std::size_t pool_bytes = most * kChunkSlots * sizeof(std::uint32_t);
+    const std::size_t entries_alignment = entries_bytes >= kLargePage ? kLargePage : 64;
+    const std::size_t pool_alignment = pool_bytes >= kLargePage ? kLargePage : 64;
+    entries_memory_.reset(static_cast<std::uint64_t*>(std::calloc(entries_bytes + entries_alignment, 1)));
+    pool_memory_.reset(static_cast<std::uint32_t*>(std::calloc(pool_bytes + pool_alignment, 1)));
     used_ = 0;
     if (entries_memory_ == nullptr || pool_memory_ == nullptr) {
         release();
@@ -35,10 +44,10 @@ bool ChunkDirectory::reserve(std::size_t positions) {
     }
     // Both are written wherever the hashes lead, the directory scattered and the pool from its
     // start on: large pages fault them in hundreds of times less often.
-    platform::prefer_large_pages(entries_memory_.get(), (entries + 8) * sizeof(std::uint64_t));
-    platform::prefer_large_pages(pool_memory_.get(), (most + 1) * kChunkSlots * sizeof(std::uint32_t));
-    entries_ = first_line(entries_memory_.get());
-    pool_ = first_line(pool_memory_.get());
+    platform::prefer_large_pages(entries_memory_.get(), entries_bytes + entries_alignment);
+    platform::prefer_large_pages(pool_memory_.get(), pool_bytes + pool_alignment);
+    entries_ = first_boundary(entries_memory_.get(), entries_alignment);
+    pool_ = first_boundary(pool_memory_.get(), pool_alignment);
     mask_ = entries - 1;
     shift_ = 64 - std::countr_zero(entries / kGroupChunks);
     return true;

@@ -1,8 +1,8 @@
 #include "modes/compress_blocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "compress/match_finder.h"
 #include "modes/compress_report.h"
@@ -33,7 +33,8 @@ RunOutcome compress_blocks(std::FILE* input, std::FILE* output, bool near_distan
     }
     const CompressorHandle compressor(created, qmsh_compressor_free);
     const CompressionClock clock{start, qmsh_compressor_threads(created) > 1};
-    std::vector<std::uint8_t> chunk(kStreamChunk);
+    // Left uninitialised: a small input touches only the pages that its read fills.
+    const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kStreamChunk);
 
     print_table_size_line();
     // The input goes over in chunks; the compressor compresses a block as soon as it is whole,
@@ -47,14 +48,14 @@ RunOutcome compress_blocks(std::FILE* input, std::FILE* output, bool near_distan
     };
     for (;;) {
         bool read_failed = false;
-        const std::size_t want = std::min(chunk.size(), static_cast<std::size_t>(kBlockSize) - gathered);
-        const std::size_t got = read_block(input, chunk.data(), want, read_failed);
+        const std::size_t want = std::min(kStreamChunk, static_cast<std::size_t>(kBlockSize) - gathered);
+        const std::size_t got = read_block(input, chunk.get(), want, read_failed);
         if (read_failed) return RunOutcome::InputFailed;
         if (got == 0) break;
         gathered += got;
         const bool block_done = gathered == static_cast<std::size_t>(kBlockSize);
         if (block_done) announce_block(gathered);
-        if (qmsh_compressor_write(created, chunk.data(), got) != QMSH_OK) return RunOutcome::OutputFailed;
+        if (qmsh_compressor_write(created, chunk.get(), got) != QMSH_OK) return RunOutcome::OutputFailed;
         if (block_done) {
             total += gathered;
             ++block_index;
