@@ -161,7 +161,7 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     if (write_early) helper.submit(text.data(), static_cast<std::size_t>(size));
 
     warn_if_cut_short(state.inside_token());
-    print_throughput(size, consumed, start);
+    print_throughput(stdout, size, consumed, start);
     print_text_report(lines.statistics(), size, consumed);
     run_copy_benchmark(text.data(), size, start);
 
