@@ -23,16 +23,17 @@ constexpr std::size_t kLargestToken = 65;
 
 struct ReservingOutput {
     std::FILE* file;  // null: the bytes are discarded
+    std::uint64_t start = 0;  // where in the file the first byte goes
     std::uint64_t written = 0;
-    std::uint64_t reserved = 0;  // bytes of the file from its start whose blocks are reserved
-    bool reserving = true;       // false once the file system declined
+    std::uint64_t reserved = 0;  // bytes from `start` on whose blocks are reserved
+    bool reserving = false;      // false once the file system declined, or where it cannot be asked
 };
 
 bool drain_to_output_piece(void* context, const std::uint8_t* bytes, std::size_t size) {
     auto& out = *static_cast<ReservingOutput*>(context);
     if (out.file == nullptr) return true;
     if (out.reserving && out.written + size > out.reserved) {
-        out.reserving = platform::reserve_file_space(out.file, out.reserved, kReserveStep);
+        out.reserving = platform::reserve_file_space(out.file, out.start + out.reserved, kReserveStep);
         if (out.reserving) out.reserved += kReserveStep;
     }
     out.written += size;
@@ -74,6 +75,9 @@ RunOutcome decode_file(std::FILE* input, std::FILE* output, const DecodeWatch& w
     // would otherwise allocate on its first write.
     if (output != nullptr) std::setvbuf(output, nullptr, _IONBF, 0);
     ReservingOutput out{output};
+    // Only where the first byte's place is known: the file may already hold bytes before it (a
+    // standard output after others' text, or one written in append mode), which must stay.
+    out.reserving = output != nullptr && platform::write_position(output, out.start);
     std::unique_ptr<qmsh_decompressor, void (*)(qmsh_decompressor*)> owner(nullptr, qmsh_decompressor_free);
     Prefault prefault{nullptr};
     // Destroyed first: the thread is done with the history before the history goes.
@@ -115,7 +119,8 @@ RunOutcome decode_file(std::FILE* input, std::FILE* output, const DecodeWatch& w
     if (!writer.finish() || !decoded || (output != nullptr && std::fflush(output) != 0))
         return RunOutcome::OutputFailed;
     // Blocks reserved past the end go back: the file ends where its bytes do.
-    if (out.reserved != 0 && !platform::set_file_size(output, out.written)) return RunOutcome::OutputFailed;
+    if (out.reserved != 0 && !platform::set_file_size(output, out.start + out.written))
+        return RunOutcome::OutputFailed;
     result.produced = qmsh_decompressor_output_size(decompressor);
     result.cut_short = qmsh_decompressor_inside_token(decompressor) != 0;
     return RunOutcome::Completed;
