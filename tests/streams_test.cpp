@@ -341,7 +341,7 @@ TEST(CommandLineUsageOnRequest, HelpAndVersionGoToStandardOutputWithStatusZero) 
         EXPECT_TRUE(result.out.starts_with(kBanner));
         EXPECT_EQ(result.out.find("Usage: Quillmarsh c|C|d|D input output\n") != std::string::npos, c.usage);
         if (!c.usage) {
-            EXPECT_EQ(result.out, kBanner);
+            EXPECT_EQ(result.out, kBanner + "quillmarsh 1.0.0\n");
         }
         EXPECT_EQ(result.err, "");
     }
