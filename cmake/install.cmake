@@ -6,6 +6,14 @@ include(CMakePackageConfigHelpers)
 
 install(TARGETS quillmarsh RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES man/quillmarsh.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(TARGETS qmsh RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# unqmsh and qmshcat: the build tree's symbolic links to qmsh, installed as links. Windows gets
+# qmsh.exe alone.
+if(NOT WIN32)
+  install(FILES $<TARGET_FILE_DIR:qmsh>/unqmsh $<TARGET_FILE_DIR:qmsh>/qmshcat
+    DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+endif()
+install(FILES man/qmsh.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 
 install(TARGETS quillmarsh_shared EXPORT quillmarshTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
