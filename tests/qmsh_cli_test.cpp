@@ -268,7 +268,7 @@ TEST_P(Qmsh, StatusFilesAndMessages) {
     for (const auto& [name, bytes] : found)
         EXPECT_TRUE(expected.count(name) == 1) << name << " should not be there";
     if (c.out) {
-        EXPECT_TRUE(bytes_of(result.out) == *c.out) << "standard output: " << result.out.substr(0, 200);
+        EXPECT_TRUE(result.out == as_printed(text_of(*c.out))) << "standard output: " << result.out.substr(0, 200);
     }
     if (c.stderr_pattern.empty())
         EXPECT_EQ(result.err.find("qmsh"), std::string::npos) << "standard error: " << result.err;
@@ -280,9 +280,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Qmsh, testing::ValuesIn(kCases),
                          [](const auto& info) { return test_name(info.param.name); });
 
 std::string grouped(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 std::string list_row(const std::string& packed, const std::string& text, const std::string& ratio,

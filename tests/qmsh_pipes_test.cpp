@@ -32,13 +32,21 @@ std::string runner_prefix() {
     return runner != nullptr ? std::string(runner) + " " : "";
 }
 
-// Runs a bash script in `dir` in which $QMSH, $UNQMSH, $QMSHCAT and $QUILLMARSH run the programs;
-// the script's exit status.
+// Sets $variable to what runs `program`: the program itself, so that a background job is the
+// program and a signal reaches it, or under a runner a shell function that runs it there.
+std::string program_variable(const std::string& variable, const std::string& program) {
+    if (!under_runner()) return variable + "=" + quoted(program) + "\n";
+    return variable + "_() { " + runner_prefix() + quoted(program) + " \"$@\"; }\n" + variable + "=" + variable +
+           "_\n";
+}
+
+// Runs a bash script in `dir` in which $QMSH, $UNQMSH and $QMSHCAT run the programs; the
+// script's exit status.
 int run_script(const TempDir& dir, const std::string& body) {
     std::string script = "set -o pipefail\n";
-    script += "QMSH=" + quoted(qmsh_path()) + "\nUNQMSH=" + quoted(qmsh_path("unqmsh")) +
-              "\nQMSHCAT=" + quoted(qmsh_path("qmshcat")) + "\nQUILLMARSH=" + quoted(fs::absolute(program_path()).string()) +
-              "\ncd " + quoted(dir.path().string()) + "\n" + body + "\n";
+    script += program_variable("QMSH", qmsh_path()) + program_variable("UNQMSH", qmsh_path("unqmsh")) +
+              program_variable("QMSHCAT", qmsh_path("qmshcat"));
+    script += "cd " + quoted(dir.path().string()) + "\n" + body + "\n";
     write_file(dir / "script.sh", bytes_of(script));
     const int raw = std::system(("bash " + quoted((dir / "script.sh").string())).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -132,7 +140,8 @@ TEST(QmshSignals, ASignalLeavesTheOutputsAsTheyWere) {
     // The second input is a FIFO that no one writes to: the run waits inside it.
     const std::string start =
         "rm -f done.QMSH; mkfifo slow; exec 3<>slow; $QMSH done slow 2>err 3>&- & pid=$!; "
-        "while [ ! -e done.QMSH ]; do sleep 0.05; done; sleep 0.3; ";
+        "(sleep 60; kill -KILL $pid) 2>/dev/null & "  // a run that the signal did not end fails, not hangs
+        "for i in $(seq 600); do [ -e done.QMSH ] && break; sleep 0.05; done; sleep 0.3; ";
     for (const auto& [signal_name, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1}}) {
         SCOPED_TRACE(signal_name);
         // Job control, so that the background run does not start with SIGINT ignored.

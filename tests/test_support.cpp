@@ -74,6 +74,10 @@ std::string without_console_carriage_returns(std::string text) {
 
 }  // namespace
 
+std::string as_printed(const std::string& text) {
+    return std::getenv("QUILLMARSH_RUNNER") != nullptr ? without_console_carriage_returns(text) : text;
+}
+
 std::string program_path() {
     const char* program = std::getenv("QUILLMARSH_PROGRAM");
     return program != nullptr ? program : QUILLMARSH_BINARY;

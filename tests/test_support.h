@@ -44,6 +44,10 @@ struct ProgramResult {
 ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text = "",
                           const std::string& limits = "");
 
+// `text` as run_program returns what a program printed: under a runner, whose console streams
+// write each line feed as CR LF, with CR LF taken as LF.
+std::string as_printed(const std::string& text);
+
 // The command's text, for failure messages.
 std::string program_path();
 

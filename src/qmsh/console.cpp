@@ -35,9 +35,9 @@ void progress(const std::string& text) {
     next_progress = now + kProgressInterval;
     // Blanks over whatever of a longer line before would still show.
     const std::size_t blanks = shown_width > text.size() ? shown_width - text.size() : 0;
-    std::fprintf(stderr, "\r%s%*s\r%s", text.c_str(), static_cast<int>(blanks), "", text.c_str());
+    std::fprintf(stderr, "\r%s%*s", text.c_str(), static_cast<int>(blanks), "");
     std::fflush(stderr);
-    shown_width = text.size();
+    shown_width = text.size() + blanks;
 }
 
 void clear_progress() {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "platform/platform.h"
 #include "qmsh/console.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     console::set_up(options.verbosity);
     if (options.files.empty()) options.files.push_back("-");
     if (options.output && options.files.size() > 1) {
-        console::report("-o names the output of one input, not of %zu", options.files.size());
+        console::report("-o names the output of one input, not of %s", std::to_string(options.files.size()).c_str());
         return kExitFailure;
     }
     if (options.operation == Operation::List) return list_files(options);
