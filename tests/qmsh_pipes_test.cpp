@@ -140,13 +140,13 @@ TEST(QmshSignals, ASignalLeavesTheOutputsAsTheyWere) {
     // The second input is a FIFO that no one writes to: the run waits inside it.
     const std::string start =
         "rm -f done.QMSH; mkfifo slow; exec 3<>slow; $QMSH done slow 2>err 3>&- & pid=$!; "
-        "(sleep 60; kill -KILL $pid) 2>/dev/null & "  // a run that the signal did not end fails, not hangs
+        "(sleep 60; kill -KILL $pid) 2>/dev/null 3>&- & watchdog=$!; "  // a run the signal missed fails
         "for i in $(seq 600); do [ -e done.QMSH ] && break; sleep 0.05; done; sleep 0.3; ";
     for (const auto& [signal_name, number] : {std::pair{"INT", 2}, std::pair{"TERM", 15}, std::pair{"HUP", 1}}) {
         SCOPED_TRACE(signal_name);
         // Job control, so that the background run does not start with SIGINT ignored.
         EXPECT_EQ(run_script(dir, std::string("set -m; ") + start + "kill -" + signal_name +
-                                      " $pid; wait $pid; echo $? >status; exec 3>&-; rm slow"),
+                                      " $pid; wait $pid; echo $? >status; kill $watchdog; exec 3>&-; rm slow"),
                   0);
         EXPECT_EQ(text_of(read_file(dir / "status")), std::to_string(128 + number) + "\n");
         std::vector<std::string> names;
@@ -156,7 +156,7 @@ TEST(QmshSignals, ASignalLeavesTheOutputsAsTheyWere) {
     }
     EXPECT_EQ(run_script(dir, "trap '' HUP; " + start +
                                   "kill -HUP $pid; sleep 0.3; printf more >&3; exec 3>&-; wait $pid; echo $? >status; "
-                                  "rm slow"),
+                                  "kill $watchdog; rm slow"),
               0);
     EXPECT_EQ(text_of(read_file(dir / "status")), "0\n");
     EXPECT_TRUE(fs::exists(dir / "slow.QMSH"));
