@@ -4,6 +4,11 @@
 #
 #   bench/benchmark.sh [TEXT] [RUNS] [MORE_INPUTS...]
 #
+# It ends with the in-memory benchmark (build/bench/bench/memory_bench, built by the bench preset
+# against Debian's liblz4 and libzstd, which it installs when missing): the library's calls against
+# LZ4_compress_HC, LZ4_decompress_safe, ZSTD_compress and ZSTD_decompress on the text, the tar
+# prefix and MORE_INPUTS, and the small prefixes of the text.
+#
 # Without TEXT it builds the usual large English text: every *.rst file of the kernel
 # documentation from Debian's linux-source package, concatenated (about 24 MB). The compression
 # rows against lz4 -9 also use the first 100,000,000 bytes of that package's tar (TAR, built when
@@ -14,7 +19,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${BENCH_DIR:-$root/build/bench}
+work=${BENCH_DIR:-$root/build/bench/work}
 runs=${2:-5}
 more_inputs=("${@:3}")
 mkdir -p "$work"
@@ -26,6 +31,14 @@ need zstd zstd
 need lz4 lz4
 need xz xz-utils
 need brotli brotli
+
+# The in-memory benchmark's peers, as libraries.
+if ! command -v pkg-config >/dev/null || ! pkg-config --exists liblz4 libzstd; then
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y liblz4-dev libzstd-dev pkg-config
+fi
 
 text=${1:-}
 if [[ -z $text ]]; then
@@ -39,8 +52,9 @@ if [[ -z $text ]]; then
     fi
 fi
 
-cmake --workflow --preset default >/dev/null
-program=$root/build/src/quillmarsh
+cmake --workflow --preset bench >/dev/null
+program=$root/build/bench/src/quillmarsh
+memory_bench=$root/build/bench/bench/memory_bench
 qmsh=$work/text.QMSH
 "$program" c "$text" "$qmsh" >/dev/null
 
@@ -163,3 +177,5 @@ hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/dump.json
     -n "quillmarsh D (search 'spinlock')" "echo spinlock | $program D $work/text.QMSH $work/out-D.txt" \
     -n "lz4 -dc | tee | grep -n -F spinlock" "lz4 -dc $work/text-9.lz4 | tee $work/out-tee.txt | grep -n -F spinlock" >/dev/null
 medians "$work/dump.json" "lz4"
+echo
+"$memory_bench" --runs "$runs" "$text" "$tar_prefix" "${more_inputs[@]}"

@@ -49,6 +49,12 @@ inline std::int32_t common_length(const std::uint8_t* a, const std::uint8_t* b, 
     return n;
 }
 
+// Asks for the cache lines of the `slots` slots from `first` on, ahead of a scan.
+inline void prefetch_slots(const std::uint32_t* first, std::uint32_t slots) {
+#pragma GCC unroll 32
+    for (std::uint32_t at = 0; at < slots; at += kSlotsPerLine) __builtin_prefetch(first + at);
+}
+
 // Bit j is set when slot j of the kChunkSlots slots from `slots` (64-byte aligned) stores `byte`.
 inline std::uint64_t slots_storing(const std::uint32_t* slots, std::uint8_t byte) {
 #ifdef __SSE2__
@@ -75,6 +81,12 @@ inline std::uint64_t slots_storing(const std::uint32_t* slots, std::uint8_t byte
 #endif
 }
 
+// The key that orders candidates the way a search ranks them: the longer first, and among equally
+// long ones the nearer, which is the one further up the block buffer.
+inline std::uint64_t rank(std::int32_t length, std::int32_t source) {
+    return (std::uint64_t{static_cast<std::uint32_t>(length)} << 32) | static_cast<std::uint32_t>(source);
+}
+
 // One search in progress: the position, its byte and the best candidate so far.
 struct Search {
     const std::uint8_t* data;
@@ -89,15 +101,18 @@ struct Search {
     // became the best.
     bool offer(std::uint32_t slot) {
         const std::uint32_t stored = slot & kPositionMask;
-        // Exactly 2^24 back is out of reach.
-        if (stored == block_offset) return false;
         const std::int32_t from = source_of(stored);
-        const std::int32_t n = candidate_length(data + from);
-        // The longest wins, and among equally long ones the nearest.
-        if (n < length || (n == length && from <= source)) return false;
-        length = n;
+        const std::uint64_t candidate = rank_of(stored, from);
+        if (candidate <= rank(length, source)) return false;
+        length = static_cast<std::int32_t>(candidate >> 32);
         source = from;
         return true;
+    }
+
+    // The rank of the candidate stored as `stored`, which lies at `from`: exactly 2^24 back is out
+    // of reach, and its rank of 0 never beats a best.
+    std::uint64_t rank_of(std::uint32_t stored, std::int32_t from) const {
+        return stored == block_offset ? 0 : rank(candidate_length(data + from), from);
     }
 
     // Where the position stored in a slot lies in the buffer. One behind the current position lies
@@ -167,12 +182,6 @@ void walk_positions(const std::uint8_t* data, std::int32_t from, std::int32_t to
 
 enum class ScanEnd { Exhausted, CutOff, NearStop };
 
-// The key that orders candidates the way a search ranks them: the longer first, and among equally
-// long ones the nearer, which is the one further up the block buffer.
-inline std::uint64_t rank(std::int32_t length, std::int32_t source) {
-    return (std::uint64_t{static_cast<std::uint32_t>(length)} << 32) | static_cast<std::uint32_t>(source);
-}
-
 // Offers the candidates marked in `candidates` (bits of the kChunkSlots slots from `slots`) in slot
 // order. Same outcome as offering them one by one, with fewer branches: the best is kept as one
 // rank.
@@ -187,11 +196,10 @@ ScanEnd offer_chunk(Search& search, const std::uint32_t* slots, std::uint64_t ca
         candidates &= candidates - 1;
         const std::uint32_t stored = slots[j] & kPositionMask;
         const std::int32_t from = search.source_of(stored);
-        const std::int32_t n = search.candidate_length(search.data + from);
-        // Exactly 2^24 back is out of reach; its rank of 0 never beats the best.
-        const std::uint64_t candidate = stored == search.block_offset ? 0 : rank(n, from);
+        const std::uint64_t candidate = search.rank_of(stored, from);
         if (candidate <= best) continue;
         best = candidate;
+        const auto n = static_cast<std::int32_t>(candidate >> 32);
         if (n >= CutOff) {
             end = ScanEnd::CutOff;
             break;
@@ -235,13 +243,6 @@ ScanEnd scan_bucket(Search& search, Chunks&& chunk_at, std::uint32_t slots, std:
     return ScanEnd::Exhausted;
 }
 
-// Asks for the cache lines of the `slots` slots from `first` on, ahead of a scan.
-inline void prefetch_slots(const std::uint32_t* first, std::uint32_t slots) {
-#pragma GCC unroll 32
-    for (std::uint32_t at = 0; at < slots; at += kSlotsPerLine) __builtin_prefetch(first + at);
-}
-
-
 // What a search adds to the finder's counters.
 enum SearchStops : std::uint8_t {
     kCutOffStop = 1,       // one more CutOffs
@@ -273,6 +274,41 @@ SearchResult search(Chunks&& chunk_at, const std::uint8_t* data, std::int32_t po
         }
     }
     return SearchResult{FoundMatch{search.length, search.source}, stops};
+}
+
+// The search at `position` in a table (see match_table.h) under the hashes it is entered under.
+// Most buckets are read from main memory: both of this position's are requested at once, and the
+// start of the next position's, which the next search reads when this one yields a literal.
+template <class Table>
+SearchResult search_table(const Table& table, const std::uint32_t* hashes, const std::uint8_t* data,
+                          std::int32_t position, std::int32_t data_end, bool near_distance) {
+    table.prefetch(hashes[0], HASHBUCKET[0]);
+    table.prefetch(hashes[1], HASHBUCKET[1]);
+    table.prefetch(hash_after<0>(hashes[0], data, position, data_end), HASHBUCKET[0]);
+    table.prefetch(hash_after<1>(hashes[1], data, position, data_end), kNextOrder1Slots);
+    return search([&](int k, std::uint32_t offset) { return table.chunk(hashes[k] + offset); }, data, position,
+                  data_end, near_distance);
+}
+
+// Enters the `count` positions from `position` on into both orders of a table, each followed by
+// its hash updates; hashes[k] comes in as the hash of `position` and goes out as the next one's.
+template <class Table>
+void insert_into(Table& table, std::uint32_t* hashes, const std::uint8_t* data, std::int32_t position,
+                 std::int32_t count, std::int32_t data_end) {
+    walk_positions(data, position, position + count, data_end, hashes[0], hashes[1],
+                   [&](std::int32_t i, std::uint32_t h0, std::uint32_t h1) {
+                       const auto at = static_cast<std::uint32_t>(i);
+                       const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
+                       table.write(h0 + (at & (HASHBUCKET[0] - 1)), slot);
+                       table.write(h1 + (at & (HASHBUCKET[1] - 1)), slot);
+                   });
+}
+
+// Adds a search's early stops to the finder's counters.
+inline void count_stops(match_finder& finder, std::uint8_t stops) {
+    if (stops & kCutOffStop) ++finder.CutOffs;
+    if (stops & kHashBreakStop0) ++finder.HashBreaks[0];
+    if (stops & kHashBreakStop1) ++finder.HashBreaks[1];
 }
 
 }  // namespace bucket_search

@@ -1,6 +1,7 @@
 #include "compress/match_finder.h"
 
 #include "compress/bucket_search.h"
+#include "compress/match_table.h"
 
 using namespace bucket_search;
 
@@ -12,18 +13,9 @@ match_finder set_up_match_finder(std::uint32_t* allocation) {
 
 FoundMatch find_match(match_finder& finder, const std::uint8_t* data, std::int32_t position,
                       std::int32_t data_end, bool near_distance) {
-    // Most buckets are read from main memory. Both of this position's are requested at once, and
-    // the start of the next position's, which the next search reads when this one yields a literal.
-    prefetch_slots(finder.table + finder.HashValue[0], HASHBUCKET[0]);
-    prefetch_slots(finder.table + finder.HashValue[1], HASHBUCKET[1]);
-    prefetch_slots(finder.table + hash_after<0>(finder.HashValue[0], data, position, data_end), HASHBUCKET[0]);
-    prefetch_slots(finder.table + hash_after<1>(finder.HashValue[1], data, position, data_end), kNextOrder1Slots);
     const SearchResult result =
-        search([&](int k, std::uint32_t offset) { return finder.table + finder.HashValue[k] + offset; }, data,
-               position, data_end, near_distance);
-    if (result.stops & kCutOffStop) ++finder.CutOffs;
-    if (result.stops & kHashBreakStop0) ++finder.HashBreaks[0];
-    if (result.stops & kHashBreakStop1) ++finder.HashBreaks[1];
+        search_table(FlatTable{finder.table}, finder.HashValue, data, position, data_end, near_distance);
+    count_stops(finder, result.stops);
     return result.found;
 }
 
@@ -35,12 +27,6 @@ bool accept_match(std::int32_t length, std::int32_t distance) {
 
 void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32_t position,
                       std::int32_t count, std::int32_t data_end) {
-    std::uint32_t* const table = finder.table;
-    walk_positions(data, position, position + count, data_end, finder.HashValue[0], finder.HashValue[1],
-                   [&](std::int32_t i, std::uint32_t h0, std::uint32_t h1) {
-                       const auto at = static_cast<std::uint32_t>(i);
-                       const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
-                       table[h0 + (at & (HASHBUCKET[0] - 1))] = slot;
-                       table[h1 + (at & (HASHBUCKET[1] - 1))] = slot;
-                   });
+    FlatTable table{finder.table};
+    insert_into(table, finder.HashValue, data, position, count, data_end);
 }

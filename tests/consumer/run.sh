@@ -56,3 +56,23 @@ cc "${flags[@]}" "$work/readme_example.c" -o "$work/readme-example" \
     $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs quillmarsh)
 LD_LIBRARY_PATH=$libdir "$work/readme-example" | grep -q ': QMSH_OK, the heron keeps the shallows'
 echo "README example: compiles and runs"
+
+# The examples of the library's manual page, as a reader would build them: the one-shot round
+# trip, and the streaming decompressor, which must give the input back and fail on a cut stream.
+awk -v out="$work/manual_example" '
+    /^\.nf$/ { getline line; if (line !~ /^#include <quillmarsh/) next
+               examples++; file = out examples ".c"; print line > file
+               while ((getline line) > 0 && line != ".fi") { gsub(/\\e/, "\\", line); print line > file }
+               close(file) }' "$here/../../man/qmsh.3"
+for example in "$work"/manual_example*.c; do
+    cc "${flags[@]}" "$example" -o "${example%.c}" $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs quillmarsh)
+done
+LD_LIBRARY_PATH=$libdir "$work/manual_example1" | grep -q ' bytes, equal$'
+LD_LIBRARY_PATH=$libdir "$work/manual_example2" <"$work/expected.QMSH" | cmp - "$input"
+head -c -1 "$work/expected.QMSH" >"$work/cut.QMSH"
+if LD_LIBRARY_PATH=$libdir "$work/manual_example2" <"$work/cut.QMSH" >/dev/null 2>"$work/cut.err"; then
+    echo "the manual's streaming example accepts a cut stream" >&2
+    exit 1
+fi
+grep -q 'QMSH_ERROR_TRUNCATED_INPUT' "$work/cut.err"
+echo "manual page examples: compile and run"

@@ -1,0 +1,24 @@
+// Zero-filled memory that may fail to come, freed with the object.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+
+template <class T>
+class ZeroedArray {
+public:
+    ZeroedArray() = default;
+    ~ZeroedArray() { std::free(items_); }
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+    // False when the memory could not be had.
+    bool allocate(std::size_t count) {
+        items_ = static_cast<T*>(std::calloc(count, sizeof(T)));
+        return items_ != nullptr;
+    }
+    T* get() const { return items_; }
+    T& operator[](std::size_t index) const { return items_[index]; }
+
+private:
+    T* items_ = nullptr;
+};
