@@ -24,7 +24,6 @@ namespace {
 constexpr const char* kStandardInputLabel = "(stdin)";
 constexpr const char* kStandardOutputLabel = "(stdout)";
 
-
 // Where a run's output goes.
 struct Destination {
     enum class Kind { None, StandardOutput, File } kind = Kind::None;
