@@ -1,6 +1,7 @@
 #include "modes/compress_stream.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "streams.h"
 
