@@ -13,8 +13,8 @@
 #include "codec/tokens.h"
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
-#include "platform/cpu_count.h"
-#include "platform/large_pages.h"
+#include "system/cpu_count.h"
+#include "system/large_pages.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {
@@ -34,7 +34,7 @@ using Allocation = std::unique_ptr<T, FreeDeleter>;
 
 // The threads asked for: 0 means one per processor the process may run on.
 unsigned thread_count(unsigned asked) {
-    return std::min(asked == 0 ? platform::usable_processors() : asked, kMaxCompressionThreads);
+    return std::min(asked == 0 ? qmsh::system::usable_processors() : asked, kMaxCompressionThreads);
 }
 
 template <class T>
@@ -62,7 +62,7 @@ struct qmsh_compressor {
     // Compresses the gathered bytes as one block and hands its tokens on.
     bool compress_gathered() {
         if (!large_pages_asked && gathered >= kLargePagesFrom) {
-            platform::prefer_large_pages(finder.table, std::size_t{kTableSlots} * sizeof *finder.table);
+            qmsh::system::prefer_large_pages(finder.table, std::size_t{kTableSlots} * sizeof *finder.table);
             large_pages_asked = true;
         }
         parallel.compress_block(finder, block.get(), kBlockStart + static_cast<std::int32_t>(gathered), near_distance,

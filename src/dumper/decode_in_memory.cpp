@@ -15,7 +15,7 @@
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
 #include "numfmt.h"
-#include "platform/large_pages.h"
+#include "platform/memory_pages.h"
 #include "quillmarsh/qmsh.h"
 #include "rates.h"
 #include "streams.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "compress/match_finder.h"
 #include "modes/compress_report.h"
 #include "modes/compression_clock.h"
 #include "quillmarsh/qmsh.h"
@@ -47,12 +46,12 @@ RunOutcome compress_blocks(std::FILE* input, std::FILE* output, bool near_distan
     };
     for (;;) {
         bool read_failed = false;
-        const std::size_t want = std::min(chunk.size(), static_cast<std::size_t>(kBlockSize) - gathered);
+        const std::size_t want = std::min(chunk.size(), std::size_t{QMSH_BLOCK_SIZE} - gathered);
         const std::size_t got = read_block(input, chunk.data(), want, read_failed);
         if (read_failed) return RunOutcome::InputFailed;
         if (got == 0) break;
         gathered += got;
-        const bool block_done = gathered == static_cast<std::size_t>(kBlockSize);
+        const bool block_done = gathered == std::size_t{QMSH_BLOCK_SIZE};
         if (block_done) announce_block(gathered);
         if (qmsh_compressor_write(created, chunk.data(), got) != QMSH_OK) return RunOutcome::OutputFailed;
         if (block_done) {

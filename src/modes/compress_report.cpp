@@ -2,8 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 
-#include "compress/match_finder.h"
 #include "numfmt.h"
 
 void print_table_size_line() { std::printf("HTSIZE: %ldslots x 4bytes = %ldMB\n", 268435456L, 1024L); }
@@ -33,7 +33,8 @@ void print_compression_report(const qmsh_compress_counters& counters, double sec
     std::printf("CutOff: %ld\n", 48L);
     std::printf("CutOffs: %" PRId64 "\n", counters.cut_offs);
     std::printf("Hash_Table_Size: %ld bits\n", 28L);
-    for (long k = 0; k < kOrders; ++k) {
+    // One line group per hash order, as the counters hold them.
+    for (long k = 0; k < static_cast<long>(std::size(counters.hash_breaks)); ++k) {
         std::printf("HASHORDER[%ld]: %ld\n", k, k == 0 ? 11L : 4L);
         std::printf("HASHBUCKET[%ld]: %ld\n", k, k == 0 ? 64L : 512L);
         std::printf("HashBreaks[%ld]: %" PRId64 "\n", k, counters.hash_breaks[k]);
