@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "modes/compress_report.h"
-#include "modes/compression_clock.h"
 #include "quillmarsh/qmsh.h"
+#include "run_clock.h"
 #include "streams.h"
 
 namespace {
@@ -31,7 +31,7 @@ RunOutcome compress_blocks(std::FILE* input, std::FILE* output, bool near_distan
         return RunOutcome::NoMemory;
     }
     const CompressorHandle compressor(created, qmsh_compressor_free);
-    const CompressionClock clock{start, qmsh_compressor_threads(created) > 1};
+    const RunClock clock{start, qmsh_compressor_threads(created) > 1};
     std::vector<std::uint8_t> chunk(kStreamChunk);
 
     print_table_size_line();

@@ -55,7 +55,7 @@ int submit_piece(void* context, const void* bytes, size_t size) {
 
 }  // namespace
 
-RunOutcome decode_stream(std::FILE* input, std::FILE* output, std::clock_t start) {
+RunOutcome decode_stream(std::FILE* input, std::FILE* output, const RunStart& start) {
     // The pieces go straight to the system in whole: no stream buffer, which the writer thread
     // would otherwise allocate on its first write.
     std::setvbuf(output, nullptr, _IONBF, 0);
@@ -72,6 +72,8 @@ RunOutcome decode_stream(std::FILE* input, std::FILE* output, std::clock_t start
     owner.reset(decompressor);
     prefault.decompressor = decompressor;
     writer.start(prefault_step, &prefault);
+    // With the writer on a thread of its own, processor time would run ahead of the wall.
+    const RunClock clock{start, writer.threaded()};
     std::vector<std::uint8_t> chunk(kStreamChunk);
     std::uint64_t consumed = 0;
     for (;;) {
@@ -96,6 +98,6 @@ RunOutcome decode_stream(std::FILE* input, std::FILE* output, std::clock_t start
     // Blocks reserved past the end go back: the file ends where its bytes do.
     if (out.reserved != 0 && !platform::set_file_size(output, out.written)) return RunOutcome::OutputFailed;
     warn_if_cut_short(qmsh_decompressor_inside_token(decompressor) != 0);
-    print_throughput(qmsh_decompressor_output_size(decompressor), consumed, start);
+    print_throughput(qmsh_decompressor_output_size(decompressor), consumed, clock);
     return RunOutcome::Completed;
 }
