@@ -4,8 +4,9 @@ modules, in one process, on one text: interleaved rounds, medians of wall time.
     python_bench.py TEXT LIBRARY [RUNS]
 
 LIBRARY is the shared libquillmarsh (build/bench/lib/libquillmarsh.so.1), called through ctypes with
-the same calls a C program makes: qmsh_compress into a fresh buffer of qmsh_compress_bound bytes,
-and qmsh_decompressed_size then qmsh_decompress into a fresh buffer of that size. The package is
+the same calls a C program makes: qmsh_compress into a fresh buffer of qmsh_compress_bound bytes;
+the linear decompressor into a fresh buffer of four times the stream, grown when too small (the
+binding's own calls), and qmsh_decompressed_size then qmsh_decompress into a buffer of that size. The package is
 the one installed for the Python that runs this (Debian's python3-lz4 and python3-zstandard give
 the peers). Every result is checked once against the text before the timing.
 """
@@ -39,6 +40,11 @@ def c_library(path):
     library.qmsh_decompress.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t,
                                         ctypes.POINTER(ctypes.c_size_t)]
     library.qmsh_compress_options_init.argtypes = [ctypes.POINTER(Options)]
+    library.qmsh_linear_decompressor_create.argtypes = [ctypes.POINTER(ctypes.c_void_p)]
+    library.qmsh_linear_decompressor_write.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t,
+                                                       ctypes.POINTER(ctypes.c_size_t), ctypes.c_void_p,
+                                                       ctypes.c_size_t, ctypes.POINTER(ctypes.c_size_t)]
+    library.qmsh_linear_decompressor_free.argtypes = [ctypes.c_void_p]
     return library
 
 
@@ -62,6 +68,28 @@ def c_decompress(library, stream):
     status = library.qmsh_decompress(stream, len(stream), output.ctypes.data, size.value, ctypes.byref(produced))
     assert status == 0, status
     return output
+
+
+def c_linear_decompress(library, stream):
+    """The binding's own calls: one pass into a buffer of four times the stream, grown if need be."""
+    handle = ctypes.c_void_p()
+    library.qmsh_linear_decompressor_create(ctypes.byref(handle))
+    output = numpy.empty(4 * len(stream) + 4096, dtype=numpy.uint8)
+    consumed, produced = ctypes.c_size_t(), ctypes.c_size_t()
+    at = 0
+    while True:
+        status = library.qmsh_linear_decompressor_write(handle, ctypes.c_char_p(stream[at:]) if at else stream,
+                                                        len(stream) - at, ctypes.byref(consumed),
+                                                        output.ctypes.data, len(output), ctypes.byref(produced))
+        at += consumed.value
+        if status != 3:
+            break
+        grown = numpy.empty(2 * len(output), dtype=numpy.uint8)
+        grown[: produced.value] = output[: produced.value]
+        output = grown
+    library.qmsh_linear_decompressor_free(handle)
+    assert status == 0, status
+    return output[: produced.value]
 
 
 def read_file(opener, path):
@@ -95,6 +123,7 @@ def main():
         ("zstandard compress, level 3", lambda: zstandard.ZstdCompressor(level=3).compress(text)),
         ("gzip.compress, level 6", lambda: gzip.compress(text, 6)),
         ("quillmarsh.decompress", lambda: quillmarsh.decompress(stream)),
+        ("C qmsh_linear_decompressor_write", lambda: c_linear_decompress(library, stream)),
         ("C qmsh_decompressed_size + qmsh_decompress", lambda: c_decompress(library, stream)),
         ("lz4.frame.decompress", lambda: lz4.frame.decompress(lz4_stream)),
         ("zstandard decompress", lambda: zstandard.ZstdDecompressor().decompress(zstd_stream)),
@@ -136,7 +165,8 @@ def main():
         "lz4.frame.compress, level 9": f"quillmarsh.compress, threads={processors}",
         "zstandard compress, level 3": f"quillmarsh.compress, threads={processors}",
         "gzip.compress, level 6": f"quillmarsh.compress, threads={processors}",
-        "quillmarsh.decompress": "C qmsh_decompressed_size + qmsh_decompress",
+        "quillmarsh.decompress": "C qmsh_linear_decompressor_write",
+        "C qmsh_decompressed_size + qmsh_decompress": "C qmsh_linear_decompressor_write",
         "lz4.frame.decompress": "quillmarsh.decompress",
         "zstandard decompress": "quillmarsh.decompress",
         "gzip.decompress": "quillmarsh.decompress",

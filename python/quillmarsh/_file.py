@@ -185,7 +185,7 @@ class QmshFile(io.BufferedIOBase):
     # Reading
 
     def _reset_reader(self):
-        self._decompressor = Decompressor()
+        self._decompressor = None  # made at the first piece: read() of it all needs none
         self._buffer = b""  # the decoded piece being read
         self._offset = 0  # how much of it has been read
         self._input_started = False  # the decompressor has been given a byte of the stream
@@ -199,6 +199,8 @@ class QmshFile(io.BufferedIOBase):
             if self._at_end:
                 return False
             stream = self._fp.read(_READ_PIECE)
+            if self._decompressor is None:
+                self._decompressor = Decompressor()
             if stream:
                 self._input_started = True
                 self._buffer = self._decompressor.decompress(stream)
