@@ -5,12 +5,12 @@
 
 #include "rates.h"
 
-void print_throughput(std::uint64_t decoded, std::uint64_t consumed, const RunClock& clock) {
+void print_throughput(std::FILE* to, std::uint64_t decoded, std::uint64_t consumed, const RunClock& clock) {
     const double s1 = clock.seconds();
     const double s2 = clock.seconds();
-    std::printf("Decompressed stream being delivered at %" PRIu64 " MB/s\n"
-                "Compressed stream being decompressed at %" PRIu64 " MB/s\n",
-                bytes_per_second(decoded, s2) >> kMiBShift, bytes_per_second(consumed, s1) >> kMiBShift);
+    std::fprintf(to, "Decompressed stream being delivered at %" PRIu64 " MB/s\n"
+                 "Compressed stream being decompressed at %" PRIu64 " MB/s\n",
+                 bytes_per_second(decoded, s2) >> kMiBShift, bytes_per_second(consumed, s1) >> kMiBShift);
 }
 
 void warn_if_cut_short(bool ends_inside_token) {
