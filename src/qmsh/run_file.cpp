@@ -162,9 +162,13 @@ bool run_open(Session& session, const std::string& label, std::FILE* input, cons
         abandon_output(output);
         return report_cut_short(label, decoded);
     }
-    if (outcome == RunOutcome::Completed && destination.kind == Destination::Kind::File && !commit_output(output)) {
-        outcome = RunOutcome::OutputFailed;
-        error = errno;
+    if (outcome == RunOutcome::Completed && destination.kind == Destination::Kind::File) {
+        // The run has flushed every byte: the times set now are the ones the file keeps.
+        if (input != stdin) platform::copy_times(input, output.stream);
+        if (!commit_output(output)) {
+            outcome = RunOutcome::OutputFailed;
+            error = errno;
+        }
     }
     switch (outcome) {
     case RunOutcome::Completed:
