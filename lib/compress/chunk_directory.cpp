@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/large_pages.h"
+#include "system/large_pages.h"
 
 using bucket_search::kChunkSlots;
 
@@ -44,8 +44,8 @@ bool ChunkDirectory::reserve(std::size_t positions) {
     }
     // Both are written wherever the hashes lead, the directory scattered and the pool from its
     // start on: large pages fault them in hundreds of times less often.
-    platform::prefer_large_pages(entries_memory_.get(), entries_bytes + entries_alignment);
-    platform::prefer_large_pages(pool_memory_.get(), pool_bytes + pool_alignment);
+    qmsh::system::prefer_large_pages(entries_memory_.get(), entries_bytes + entries_alignment);
+    qmsh::system::prefer_large_pages(pool_memory_.get(), pool_bytes + pool_alignment);
     entries_ = first_boundary(entries_memory_.get(), entries_alignment);
     pool_ = first_boundary(pool_memory_.get(), pool_alignment);
     mask_ = entries - 1;

@@ -1,0 +1,18 @@
+// Large pages for the library's big buffers, where the system offers them.
+#pragma once
+
+#include <cstddef>
+
+namespace qmsh::system {
+
+// Asks the system to back the untouched parts of this memory with large pages, where it can.
+// Contents are unchanged; pages not yet touched still read as zeros. A hint only: it may do
+// nothing.
+void prefer_large_pages(void* memory, std::size_t size);
+
+// Has the system back the whole pages inside this memory now, writable, as a first write into
+// each would. No byte changes, so it may run while another thread writes the same memory. A hint
+// only: false when the system offers no such thing.
+bool populate_pages(void* memory, std::size_t size);
+
+}  // namespace qmsh::system
