@@ -7,7 +7,9 @@
 # It ends with the in-memory benchmark (build/bench/bench/memory_bench, built by the bench preset
 # against Debian's liblz4 and libzstd, which it installs when missing): the library's calls against
 # LZ4_compress_HC, LZ4_decompress_safe, ZSTD_compress and ZSTD_decompress on the text, the tar
-# prefix and MORE_INPUTS, and the small prefixes of the text.
+# prefix and MORE_INPUTS, and the small prefixes of the text. Then the Python row
+# (bench/python_bench.py): the package's compress, decompress and open().read() against the C
+# library's calls and Debian's lz4, zstandard and gzip modules in one process.
 #
 # Without TEXT it builds the usual large English text: every *.rst file of the kernel
 # documentation from Debian's linux-source package, concatenated (about 24 MB). The compression
@@ -190,3 +192,15 @@ hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/dump.json
 medians "$work/dump.json" "lz4"
 echo
 "$memory_bench" --runs "$runs" "$text" "$tar_prefix" "${more_inputs[@]}"
+
+# The Python package (python/), installed into a virtual environment of the system's Python,
+# against the C library's own calls and the lz4, zstandard and gzip modules in one process.
+if /usr/bin/python3 -c 'import lz4.frame, zstandard, numpy, venv' 2>/dev/null; then
+    rm -rf "$work/python-venv"
+    /usr/bin/python3 -m venv --system-site-packages "$work/python-venv"
+    "$work/python-venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$root/python"
+    echo
+    "$work/python-venv/bin/python" "$root/bench/python_bench.py" "$text" "$root/build/bench/lib/libquillmarsh.so.1" "$runs"
+else
+    echo "no Python row: apt-get install -y python3-venv python3-lz4 python3-zstandard python3-numpy" >&2
+fi

@@ -5,22 +5,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "codec/output_windows.h"
-#include "codec/token_reader.h"
 #include "compressors.h"
+#include "decoders.h"
 #include "guarded_input.h"
 #include "reference_compressor.h"
 
 namespace {
 
 Bytes decode(const Bytes& stream) {
-    auto* text = static_cast<std::uint8_t*>(std::calloc(64, 1));
-    qmsh::LinearWindow window(text, 64);
-    qmsh::ReaderState state;
-    qmsh::read_tokens(state, window, stream.data(), stream.data() + stream.size());
-    Bytes out(window.data(), window.data() + window.size());
-    std::free(window.data());
-    if (state.inside_token()) std::abort();
+    bool cut = false;
+    Bytes out = linear_decode(stream, stream.size() + 1, 64, &cut);
+    if (cut) std::abort();
     return out;
 }
 

@@ -176,11 +176,15 @@ TEST(ApiBuffers, OneByteTooSmallIsAnErrorAndNothingIsWrittenPastTheEnd) {
     EXPECT_EQ(written, 0u);
     EXPECT_TRUE(std::all_of(short_out.end() - 64, short_out.end(), [](std::uint8_t b) { return b == kGuard; }));
 
+    // The text one byte short: nothing at or past the capacity, and the output of every whole
+    // token that fits before it.
     Bytes short_text(input.size() - 1 + 64, kGuard);
     EXPECT_EQ(qmsh_decompress(stream.data(), stream.size(), short_text.data(), input.size() - 1, &written),
               QMSH_ERROR_OUTPUT_TOO_SMALL);
-    EXPECT_TRUE(std::all_of(short_text.begin(), short_text.end(), [](std::uint8_t b) { return b == kGuard; }))
-        << "nothing is written when the text does not fit";
+    EXPECT_TRUE(std::all_of(short_text.end() - 64, short_text.end(), [](std::uint8_t b) { return b == kGuard; }));
+    ASSERT_LT(written, input.size());
+    EXPECT_GT(written + 64, input.size() - 1);
+    EXPECT_TRUE(std::equal(short_text.begin(), short_text.begin() + static_cast<std::ptrdiff_t>(written), input.begin()));
 }
 
 TEST(ApiTruncation, AStreamCutInsideATokenGivesItsCompletePartAndSaysSo) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
+#include "codec/token_shapes.h"
 #include "codec/tokens.h"
 #include "decoders.h"
 
@@ -88,6 +90,11 @@ TEST(ReadingRules, CopiesFromSixteenMebibytesBackAcrossTheRingWrap) {
     EXPECT_TRUE(ring_decode(stream, 1 << 20) == expected);
     EXPECT_TRUE(ring_decode(stream, 4093) == expected);
     EXPECT_TRUE(linear_decode(stream, 1 << 20) == expected);
+    // Past its first 16 MiB the one-shot call copies without a test for the start: the fast loop
+    // there carries the far matches too.
+    const std::uint64_t before = qmsh::fast_loop_output;
+    EXPECT_TRUE(one_shot_decode(stream, expected.size() + 64).output == expected);
+    EXPECT_GE(qmsh::fast_loop_output - before, expected.size() - 64 * qmsh::kMaxTokenSize);
 }
 
 // Appends the tokens of a match of any length to a stream, through the compressor's emitter.
@@ -195,6 +202,105 @@ TEST(ReadingRules, TruncatedStreamsAgreeWithTheReference) {
         ASSERT_EQ(ring_cut, reference_cut);
         ASSERT_TRUE(linear_decode(stream, 1000) == expected) << "cut " << cut;
     }
+}
+
+// Checks every entry point against the plain reader on one stream: the one-shot call into a
+// buffer of exactly the output's size, one byte more and one byte less; the linear piecewise call
+// in slices of one byte and of `slice` bytes, into buffers that grow; the streaming decompressor
+// and the ring in slices. With `every_cut`, also the stream cut in two after every byte.
+void expect_every_entry_point_agrees(const Bytes& stream, std::size_t slice, bool every_cut) {
+    bool cut_short = false;
+    const Bytes expected = reference_decode(stream, &cut_short);
+    const qmsh_status whole_status = cut_short ? QMSH_ERROR_TRUNCATED_INPUT : QMSH_OK;
+
+    uint64_t scanned = 0;
+    ASSERT_EQ(qmsh_decompressed_size(stream.data(), stream.size(), &scanned), whole_status);
+    ASSERT_EQ(scanned, expected.size());
+    for (std::size_t capacity : {expected.size(), expected.size() + 1}) {
+        const OneShot got = one_shot_decode(stream, capacity);
+        ASSERT_EQ(got.status, whole_status) << "capacity " << capacity;
+        ASSERT_TRUE(got.output == expected) << "capacity " << capacity;
+        ASSERT_TRUE(got.guard_intact);
+    }
+    if (!expected.empty()) {
+        // One byte short: nothing past the capacity, and every whole token that fits.
+        const std::size_t capacity = expected.size() - 1;
+        const OneShot got = one_shot_decode(stream, capacity);
+        ASSERT_EQ(got.status, QMSH_ERROR_OUTPUT_TOO_SMALL);
+        ASSERT_TRUE(got.guard_intact);
+        ASSERT_GT(got.output.size() + 64, capacity);
+        ASSERT_TRUE(std::equal(got.output.begin(), got.output.end(), expected.begin()));
+    }
+    for (std::size_t piece : {std::size_t{1}, slice}) {
+        bool linear_cut = false;
+        ASSERT_TRUE(linear_decode(stream, piece, 1, &linear_cut) == expected) << "piece " << piece;
+        ASSERT_EQ(linear_cut, cut_short);
+        bool ring_cut = false;
+        ASSERT_TRUE(ring_decode(stream, piece, &ring_cut) == expected) << "piece " << piece;
+        ASSERT_EQ(ring_cut, cut_short);
+    }
+    qmsh_status finish = QMSH_OK;
+    ASSERT_TRUE(streaming_decode(stream, {std::min(slice, stream.size())}, &finish) == expected);
+    ASSERT_EQ(finish, whole_status);
+    if (!every_cut) return;
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        ASSERT_TRUE(streaming_decode(stream, {cut}) == expected) << "cut " << cut;
+        ASSERT_TRUE(linear_decode(stream, std::max<std::size_t>(cut, 1), 1) == expected) << "cut " << cut;
+    }
+}
+
+// Random bytes (every byte string is a stream), the same biased to short distances, streams of
+// every token form, and each of those cut short: every entry point decodes them as the plain
+// reader does, and a one-shot buffer one byte short is refused without a byte written past it.
+TEST(EntryPoints, AgreeWithTheReferenceOnRandomTruncatedAndOverlappingStreams) {
+    std::mt19937 random(1414);
+    for (int round = 0; round < 120; ++round) {
+        Bytes stream;
+        switch (round % 3) {
+        case 0:
+            stream.resize(random() % 400);
+            for (auto& b : stream) b = static_cast<std::uint8_t>(random());
+            break;
+        case 1:
+            stream.resize(random() % 400);
+            for (auto& b : stream) b = static_cast<std::uint8_t>(random());
+            for (std::size_t i = 0; i + 1 < stream.size(); i += 5) stream[i + 1] &= 0x01;
+            break;
+        default:
+            append_literals(stream, 1 + random() % 100, random);
+            append_random_tokens(stream, static_cast<int>(random() % 30), random);
+            break;
+        }
+        if (round % 4 == 3 && !stream.empty()) stream.resize(random() % stream.size());
+        SCOPED_TRACE(round);
+        expect_every_entry_point_agrees(stream, 1 + random() % 97, stream.size() < 200);
+    }
+}
+
+// Long streams, where the fast loop must carry nearly all of the output in every window: the
+// one-shot call, the linear piecewise call and the ring. (Only the first tokens, where matches
+// reach before the start, and the last ones, near the buffer's end, take the careful path.)
+TEST(EntryPoints, TheFastLoopCarriesLongStreams) {
+    std::mt19937 random(99);
+    Bytes stream;
+    append_literals(stream, 5000, random);
+    for (int i = 0; i < 20000; ++i) {
+        const auto length = static_cast<std::int32_t>(1 + random() % 64);
+        if (random() % 3 == 0) {
+            append_literals(stream, static_cast<std::size_t>(length), random);
+        } else {
+            append_match(stream, length, static_cast<std::int32_t>(1 + random() % 4000));
+        }
+    }
+    const Bytes expected = reference_decode(stream);
+    const auto fast_share = [&](const std::function<Bytes()>& decode) {
+        const std::uint64_t before = qmsh::fast_loop_output;
+        EXPECT_TRUE(decode() == expected);
+        return static_cast<double>(qmsh::fast_loop_output - before) / static_cast<double>(expected.size());
+    };
+    EXPECT_GT(fast_share([&] { return one_shot_decode(stream, expected.size()).output; }), 0.95);
+    EXPECT_GT(fast_share([&] { return linear_decode(stream, 65536, expected.size()); }), 0.95);
+    EXPECT_GT(fast_share([&] { return ring_decode(stream, 65536); }), 0.95);
 }
 
 TEST(ReadingRules, MatchBeforeTheStartReadsZerosThenItsOwnOutput) {

@@ -119,12 +119,38 @@ QMSH_API void qmsh_compressor_free(qmsh_compressor *compressor);
  * part gives, as qmsh_decompress would. */
 QMSH_API qmsh_status qmsh_decompressed_size(const void *input, size_t input_size, uint64_t *size);
 
-/* Decompresses input into output. *output_size receives the number of bytes produced.
- * QMSH_ERROR_OUTPUT_TOO_SMALL, with nothing written, when they do not fit in output_capacity;
+/* Decompresses input into output in one pass. *output_size receives the number of bytes produced.
  * QMSH_ERROR_TRUNCATED_INPUT when the stream ends inside a token, with its complete part in
- * output. */
+ * output. QMSH_ERROR_OUTPUT_TOO_SMALL when the output does not fit in output_capacity: nothing is
+ * written at or past output_capacity, the first *output_size bytes of output hold the output of
+ * every whole token that fits (so more than output_capacity - 64 of them), and the bytes of output
+ * behind those are unspecified. qmsh_decompressed_size tells the capacity needed beforehand. */
 QMSH_API qmsh_status qmsh_decompress(const void *input, size_t input_size, void *output, size_t output_capacity,
                                      size_t *output_size);
+
+/* Decompression into one buffer that the caller owns and that holds the whole output, with the
+ * stream handed over in pieces of any size, split anywhere (inside a token too). A match reads
+ * the output that earlier calls produced, so each call's output buffer must begin with those
+ * bytes: the same buffer, or a larger one they were copied into (realloc). Each call decodes its
+ * piece at offset *output_size of the previous call (0 at first); the caller may read the bytes
+ * of each piece as soon as the call returns, while they are in the cache.
+ *
+ * qmsh_linear_decompressor_write decodes input[0 .. input_size) into output, never at or past
+ * output_capacity, and sets *output_size to the bytes produced by all calls so far and
+ * *input_consumed to the bytes of input taken. QMSH_OK: all of input was taken.
+ * QMSH_ERROR_OUTPUT_TOO_SMALL: the next token does not fit; hand over the rest of input, from
+ * input + *input_consumed, with a larger output. QMSH_ERROR_BAD_ARGUMENT when output_capacity is
+ * below the bytes already produced. */
+typedef struct qmsh_linear_decompressor qmsh_linear_decompressor;
+
+QMSH_API qmsh_status qmsh_linear_decompressor_create(qmsh_linear_decompressor **decompressor);
+QMSH_API qmsh_status qmsh_linear_decompressor_write(qmsh_linear_decompressor *decompressor, const void *input,
+                                                    size_t input_size, size_t *input_consumed, void *output,
+                                                    size_t output_capacity, size_t *output_size);
+/* Nonzero when the input handed over so far ends inside a token. */
+QMSH_API int qmsh_linear_decompressor_inside_token(const qmsh_linear_decompressor *decompressor);
+/* Frees the handle; a null handle is ignored. The output buffer is the caller's. */
+QMSH_API void qmsh_linear_decompressor_free(qmsh_linear_decompressor *decompressor);
 
 /* Streaming decompression: hand the stream over in pieces of any size, split anywhere (inside a
  * token too), then call qmsh_decompressor_finish once, which writes what is left and returns

@@ -5,6 +5,7 @@
 
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
+#include "codec/token_shapes.h"
 #include "codec/tokens.h"
 #include "platform/large_pages.h"
 #include "quillmarsh/qmsh.h"
@@ -118,23 +119,22 @@ struct ScannedSize {
 
 ScannedSize scan_size(const std::uint8_t* in, const std::uint8_t* end) {
     ScannedSize scanned;
+    // While the largest token fits, every token is whole.
+    while (end - in >= qmsh::kMaxTokenSize) {
+        const qmsh::TokenShape& shape = qmsh::kTokenShapes.of[*in];
+        scanned.size += shape.length;
+        in += shape.size;
+    }
     while (in < end) {
-        const std::uint8_t header = *in;
-        const std::ptrdiff_t left = end - in - 1;  // bytes after the header
-        if (header < qmsh::kShortMatchForm) {
-            const std::ptrdiff_t run = header + 1;
-            scanned.size += static_cast<std::uint64_t>(std::min(run, left));
-            scanned.inside_token = run > left;
-            in += 1 + std::min(run, left);
-            continue;
-        }
-        const std::ptrdiff_t distance_bytes = header < qmsh::kMatch16Form ? 1 : header < qmsh::kMatch24Form ? 2 : 3;
-        if (distance_bytes > left) {
+        const qmsh::TokenShape& shape = qmsh::kTokenShapes.of[*in];
+        const std::ptrdiff_t left = end - in;
+        if (shape.size > left) {
+            if (*in < qmsh::kShortMatchForm) scanned.size += static_cast<std::uint64_t>(left - 1);
             scanned.inside_token = true;
             break;
         }
-        scanned.size += header < qmsh::kMatch16Form ? (header >> 3) - 4u : (header & 0x3Fu) + 1;
-        in += 1 + distance_bytes;
+        scanned.size += shape.length;
+        in += shape.size;
     }
     return scanned;
 }
@@ -154,15 +154,45 @@ qmsh_status qmsh_decompress(const void* input, size_t input_size, void* output, 
     if ((input == nullptr && input_size != 0) || (output == nullptr && output_capacity != 0) ||
         output_size == nullptr)
         return QMSH_ERROR_NULL_POINTER;
-    *output_size = 0;
-    uint64_t size = 0;
-    const qmsh_status scanned = qmsh_decompressed_size(input, input_size, &size);
-    // Sized first, so that the output never needs to grow and nothing is written past it.
-    if (size > output_capacity) return QMSH_ERROR_OUTPUT_TOO_SMALL;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
     qmsh::ReaderState state;
     qmsh::LinearWindow window(static_cast<std::uint8_t*>(output), output_capacity);
     qmsh::read_tokens(state, window, bytes, bytes + input_size);
-    *output_size = static_cast<size_t>(window.size());
-    return scanned;
+    *output_size = window.size();
+    if (window.full()) return QMSH_ERROR_OUTPUT_TOO_SMALL;
+    return state.inside_token() ? QMSH_ERROR_TRUNCATED_INPUT : QMSH_OK;
 }
+
+struct qmsh_linear_decompressor {
+    qmsh::ReaderState state;
+    std::size_t produced = 0;
+};
+
+qmsh_status qmsh_linear_decompressor_create(qmsh_linear_decompressor** decompressor) {
+    if (decompressor == nullptr) return QMSH_ERROR_NULL_POINTER;
+    *decompressor = new (std::nothrow) qmsh_linear_decompressor;
+    return *decompressor == nullptr ? QMSH_ERROR_OUT_OF_MEMORY : QMSH_OK;
+}
+
+qmsh_status qmsh_linear_decompressor_write(qmsh_linear_decompressor* decompressor, const void* input,
+                                           size_t input_size, size_t* input_consumed, void* output,
+                                           size_t output_capacity, size_t* output_size) {
+    if (decompressor == nullptr || (input == nullptr && input_size != 0) || input_consumed == nullptr ||
+        (output == nullptr && output_capacity != 0) || output_size == nullptr)
+        return QMSH_ERROR_NULL_POINTER;
+    *input_consumed = 0;
+    *output_size = decompressor->produced;
+    if (output_capacity < decompressor->produced) return QMSH_ERROR_BAD_ARGUMENT;
+    const auto* bytes = static_cast<const std::uint8_t*>(input);
+    qmsh::LinearWindow window(static_cast<std::uint8_t*>(output), output_capacity, decompressor->produced);
+    const std::uint8_t* const stop = qmsh::read_tokens(decompressor->state, window, bytes, bytes + input_size);
+    *input_consumed = static_cast<std::size_t>(stop - bytes);
+    *output_size = decompressor->produced = window.size();
+    return window.full() ? QMSH_ERROR_OUTPUT_TOO_SMALL : QMSH_OK;
+}
+
+int qmsh_linear_decompressor_inside_token(const qmsh_linear_decompressor* decompressor) {
+    return decompressor != nullptr && decompressor->state.inside_token();
+}
+
+void qmsh_linear_decompressor_free(qmsh_linear_decompressor* decompressor) { delete decompressor; }

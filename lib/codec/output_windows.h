@@ -12,13 +12,6 @@
 
 namespace qmsh {
 
-// A match copy byte by byte, forward, inside one contiguous buffer: the careful path's copy.
-// When the source overlaps the destination it repeats the last `distance` bytes.
-inline void copy_match_bytes(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
-    const std::uint8_t* src = dst - distance;
-    for (std::uint32_t i = 0; i < length; ++i) dst[i] = src[i];
-}
-
 // The history ring of the streaming decoder, which doubles as its output buffer.
 //
 // The ring is longer than the 16 MiB window by the room that the writes ahead of the cursor and
@@ -40,16 +33,17 @@ public:
         settle();
     }
 
-    void literals(const std::uint8_t* bytes, std::uint32_t count) {
+    bool literals(const std::uint8_t* bytes, std::uint32_t count) {
         for (std::uint32_t i = 0; i < count; ++i) {
             ring_[at_] = bytes[i];
             at_ = next(at_);
         }
         produced_ += count;
         settle();
+        return true;
     }
 
-    void match(std::uint32_t distance, std::uint32_t length) {
+    bool match(std::uint32_t distance, std::uint32_t length) {
         std::uint32_t from = back(at_, distance);
         for (std::uint32_t i = 0; i < length; ++i) {
             ring_[at_] = ring_[from];
@@ -58,14 +52,20 @@ public:
         }
         produced_ += length;
         settle();
+        return true;
     }
 
     std::uint8_t* cursor() const { return ring_ + at_; }
     std::uint8_t* fast_end() const { return fast_end_; }
+    std::uint8_t* history() const { return ring_; }
 
-    const std::uint8_t* fast_source(const std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
+    // A source before the ring's start lies on its older turn, at its end; one that runs over
+    // the end is the careful path's.
+    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
         const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
-        return from + length <= kLength ? ring_ + from : nullptr;
+        if (from + length > kLength) return false;
+        wild_copy_apart(at, ring_ + from, length);
+        return true;
     }
 
     void commit(std::uint8_t* at) {
@@ -73,11 +73,6 @@ public:
         produced_ += end - at_;
         at_ = end;
         settle();
-    }
-
-    void prefetch(const std::uint8_t* at, std::uint32_t distance) const {
-        const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
-        if (from < kBufferSize) __builtin_prefetch(ring_ + from);
     }
 
     // Hands every byte not yet drained to the drain function. Returns false once a drain failed.
@@ -129,74 +124,60 @@ private:
     bool failed_ = false;
 };
 
-// One linear buffer that holds the whole decoded output, growing with realloc when it fills.
-// A copy from before the first byte reads zero bytes, as from a zero-filled ring.
+// One linear buffer that the caller owns and that holds the whole decoded output: a match copies
+// from `distance` bytes before the cursor, and a copy from before the first byte reads zero
+// bytes, as from a zero-filled ring. Nothing is written at or past the capacity: the careful path
+// takes the tokens near it, exactly, and refuses one that does not fit.
 class LinearWindow {
 public:
-    LinearWindow(std::uint8_t* buffer, std::uint64_t capacity) : buffer_(buffer), capacity_(capacity) {}
+    LinearWindow(std::uint8_t* buffer, std::size_t capacity, std::size_t size = 0)
+        : buffer_(buffer), capacity_(capacity), size_(size) {}
 
-    void literals(const std::uint8_t* bytes, std::uint32_t count) {
-        if (!room_for(count)) return;
+    bool literals(const std::uint8_t* bytes, std::uint32_t count) {
+        if (!room_for(count)) return false;
         std::memcpy(buffer_ + size_, bytes, count);
         size_ += count;
+        return true;
     }
 
-    void match(std::uint32_t distance, std::uint32_t length) {
-        if (!room_for(length)) return;
-        std::uint8_t* dst = buffer_ + size_;
-        if (distance <= size_) {
-            copy_match_bytes(dst, distance, length);
-        } else {
-            for (std::uint32_t i = 0; i < length; ++i) {
-                const std::int64_t from = static_cast<std::int64_t>(size_ + i) - distance;
-                dst[i] = from < 0 ? 0 : buffer_[from];
-            }
-        }
+    bool match(std::uint32_t distance, std::uint32_t length) {
+        if (!room_for(length)) return false;
+        copy_with_zeros_before_start(buffer_ + size_, distance, length);
         size_ += length;
+        return true;
     }
 
     std::uint8_t* cursor() const { return buffer_ + size_; }
     std::uint8_t* fast_end() const { return buffer_ + (capacity_ > kWildOverrun ? capacity_ - kWildOverrun : 0); }
-
-    const std::uint8_t* fast_source(const std::uint8_t* at, std::uint32_t distance, std::uint32_t) const {
-        return distance <= static_cast<std::uint64_t>(at - buffer_) ? at - distance : nullptr;
-    }
-
-    void commit(std::uint8_t* at) { size_ = static_cast<std::uint64_t>(at - buffer_); }
-
-    void prefetch(const std::uint8_t* at, std::uint32_t distance) const {
-        const auto offset = static_cast<std::uint64_t>(at - buffer_);
-        if (offset >= distance && offset - distance < capacity_) __builtin_prefetch(at - distance);
-    }
-
-    // Makes the buffer hold at least `capacity` bytes; false when the memory cannot be had.
-    bool ensure_capacity(std::uint64_t capacity) {
-        if (capacity <= capacity_) return true;
-        void* grown = std::realloc(buffer_, static_cast<std::size_t>(capacity));
-        if (grown == nullptr) {
-            out_of_memory_ = true;
-            return false;
-        }
-        buffer_ = static_cast<std::uint8_t*>(grown);
-        capacity_ = capacity;
+    std::uint8_t* history() const { return buffer_; }
+    // A match that begins before the start: zero bytes up to it, then the output's own.
+    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
+        copy_with_zeros_before_start(at, distance, length);
         return true;
     }
+    void commit(std::uint8_t* at) { size_ = static_cast<std::size_t>(at - buffer_); }
 
-    std::uint8_t* data() const { return buffer_; }
-    std::uint64_t size() const { return size_; }
-    std::uint64_t capacity() const { return capacity_; }
-    bool out_of_memory() const { return out_of_memory_; }
+    std::size_t size() const { return size_; }
+    // True once the careful path refused a token for want of room.
+    bool full() const { return full_; }
 
 private:
+    // Byte by byte and forward, so that an overlapping copy repeats the last `distance` bytes.
+    void copy_with_zeros_before_start(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
+        const auto position = static_cast<std::size_t>(at - buffer_);
+        for (std::uint32_t i = 0; i < length; ++i)
+            at[i] = position + i >= distance ? at[std::ptrdiff_t{i} - std::ptrdiff_t{distance}] : 0;
+    }
+
     bool room_for(std::uint32_t count) {
-        if (size_ + count <= capacity_) return true;
-        return !out_of_memory_ && ensure_capacity(std::max(capacity_ * 2, size_ + count));
+        full_ = capacity_ - size_ < count;
+        return !full_;
     }
 
     std::uint8_t* buffer_;
-    std::uint64_t capacity_;
-    std::uint64_t size_ = 0;
-    bool out_of_memory_ = false;
+    std::size_t capacity_;
+    std::size_t size_;
+    bool full_ = false;
 };
 
 }  // namespace qmsh

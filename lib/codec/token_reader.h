@@ -1,217 +1,204 @@
-// The one decoder core of both decoding modes.
+// The one decoder core of every decoding entry point.
 //
 // read_tokens applies the reading rules to a slice of input and hands each token's output to a
-// Window, which decides where decoded bytes live (a history ring drained to a file, or one
-// linear text buffer). The state carries a token that a slice boundary cut into the next slice,
-// so any split of the input into slices decodes to the same bytes as the whole input at once.
+// Window, which decides where decoded bytes live (a history ring drained to a sink, or one linear
+// buffer that holds the whole output). The state carries a token that a slice boundary cut into
+// the next slice, so any split of the input into slices decodes to the same bytes as the whole
+// input at once. Every path takes a token apart by the one table of token shapes.
 //
-// A Window provides a careful path, one checked call per token:
-//   void literals(const std::uint8_t* bytes, std::uint32_t count);  // count 1..64
-//   void match(std::uint32_t distance, std::uint32_t length);       // distance 1..2^24, length 1..64
+// A Window provides a careful path, one checked call per token, which returns false, writing
+// nothing, when the window has no room for the bytes:
+//   bool literals(const std::uint8_t* bytes, std::uint32_t count);  // count 1..64
+//   bool match(std::uint32_t distance, std::uint32_t length);       // distance 1..2^24, length 1..64
 // and a fast path, over which the reader writes whole tokens straight at the window's cursor:
 //   std::uint8_t* cursor();      // where the next decoded byte goes
 //   std::uint8_t* fast_end();    // a token may start below this; kWildOverrun bytes from any
 //                                // such start are writable
-//   const std::uint8_t* fast_source(const std::uint8_t* at, std::uint32_t distance,
-//                                   std::uint32_t length);
-//                                // a match's contiguous source, with kWildOverrun readable
-//                                // bytes, or null when only the careful path can serve it
+//   std::uint8_t* history();     // the window's first byte: a match whose source lies at or
+//                                // after it copies from `at - distance`
+//   bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length);
+//                                // copies a match whose source begins before history(), with
+//                                // kWildOverrun writable bytes at `at`; false, writing nothing,
+//                                // when only the careful path can serve it
 //   void commit(std::uint8_t* at);  // the decoded bytes end at `at`, below fast_end() + 64
-//   void prefetch(const std::uint8_t* at, std::uint32_t distance);
-//                                // a match that will write at `at` reads `distance` back
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "codec/token_shapes.h"
 #include "codec/tokens.h"
 #include "codec/wild_copy.h"
 
 namespace qmsh {
 
+// The reader's state between slices: the bytes of a token that the slice ended inside.
 struct ReaderState {
-    enum class Expect : std::uint8_t { Header, LiteralBytes, DistanceBytes };
-    Expect expect = Expect::Header;
-    std::uint32_t literal_left = 0;
-    std::uint32_t match_length = 0;
-    std::uint32_t distance_bytes_left = 0;
-    std::uint32_t accumulator = 0;
+    std::uint8_t token[4] = {};     // the token's first bytes: its header and those distance bytes that came
+    std::uint8_t token_bytes = 0;   // how many of them; 0 between tokens
+    std::uint8_t literal_left = 0;  // a literal run's bytes still to come
 
     // True when the input seen so far ends inside a token.
-    bool inside_token() const { return expect != Expect::Header; }
+    bool inside_token() const { return token_bytes != 0; }
 };
 
-// How far ahead, in input bytes, the fast loop prefetches match sources.
-inline constexpr std::ptrdiff_t kPrefetchSpan = 48;
+// Output bytes that the fast loop has decoded on this thread, for the tests to see that it ran.
+inline thread_local std::uint64_t fast_loop_output = 0;
+
+// How many tokens ahead of the one it decodes the fast loop prefetches a match source.
+inline constexpr int kPrefetchTokens = 64;
 
 namespace detail {
 
-inline void begin_token(ReaderState& state, std::uint8_t header) {
-    switch (header & kFormMask) {
-    case kLiteralForm:
-        state.expect = ReaderState::Expect::LiteralBytes;
-        state.literal_left = header + 1u;
-        return;
-    case kShortMatchForm:
-        state.match_length = (header >> 3) - 4u;
-        state.accumulator = header & 7u;
-        state.distance_bytes_left = 1;
-        break;
-    case kMatch16Form:
-        state.match_length = (header & 0x3Fu) + 1;
-        state.accumulator = 0;
-        state.distance_bytes_left = 2;
-        break;
-    default:
-        state.match_length = (header & 0x3Fu) + 1;
-        state.accumulator = 0;
-        state.distance_bytes_left = 3;
-        break;
+// A match in the fast loop; one whose source begins before the history goes to the window.
+// Returns false when the careful path must serve it.
+template <bool kNearStart, class Window>
+inline bool fast_match(Window& window, std::uint8_t* out, std::uint32_t distance, std::uint32_t length) {
+    if (kNearStart && distance > static_cast<std::uint64_t>(out - window.history())) {
+        return window.far_match(out, distance, length);
+    } else if (distance < kLiteralDistanceBase) {
+        wild_copy_overlapping(out, distance, length);
+    } else {
+        wild_copy_apart(out, out - distance, length);
     }
-    state.expect = ReaderState::Expect::DistanceBytes;
+    return true;
 }
 
-// Feeds the bytes of the token in progress; returns where the slice goes on.
-template <class Window>
-const std::uint8_t* continue_token(ReaderState& state, Window& window, const std::uint8_t* in,
-                                   const std::uint8_t* end) {
-    if (state.expect == ReaderState::Expect::LiteralBytes) {
-        // Literal bytes that arrive are output even when the run is cut short.
-        const auto count = static_cast<std::uint32_t>(
-            std::min<std::ptrdiff_t>(end - in, state.literal_left));
-        if (count != 0) window.literals(in, count);
-        state.literal_left -= count;
-        if (state.literal_left == 0) state.expect = ReaderState::Expect::Header;
-        return in + count;
+// Decodes whole tokens from `in` at `out` while a token starts below `in_last` and `out_end`.
+// kNearStart: the output is within 16 MiB of the history's start, so a distance may reach
+// before it. Returns the cursor; `in` is left at the first token not decoded.
+template <bool kNearStart, class Window>
+std::uint8_t* fast_loop(Window& window, const std::uint8_t*& in, const std::uint8_t* in_last,
+                        std::uint8_t* out, std::uint8_t* const out_end) {
+    // A second cursor takes the headers kPrefetchTokens tokens ahead and prefetches their match
+    // sources: far matches in a 16 MiB history mostly miss the cache (and the TLB), and their
+    // addresses depend only on the token lengths, not on the bytes copied. A literal run's
+    // "source" is a few bytes behind its own output, which is at hand anyway.
+    const std::uint8_t* ahead = in;
+    auto ahead_out = reinterpret_cast<std::uintptr_t>(out);  // where the token at `ahead` writes
+    const auto step_ahead = [&] {
+        const TokenShape& shape = kTokenShapes.of[*ahead];
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead_out - token_distance(ahead, shape)));
+        ahead += shape.size;
+        ahead_out += shape.length;
+    };
+    for (int i = 0; i < kPrefetchTokens && ahead <= in_last; ++i) step_ahead();
+    while (in <= in_last && out < out_end) {
+        if (ahead <= in_last) step_ahead();
+        const std::uint8_t header = *in;
+        const TokenShape shape = kTokenShapes.of[header];
+        const std::uint32_t distance = token_distance(in, shape);
+        if (header < kShortMatchForm) {
+            wild_copy_apart(out, in + 1, shape.length);
+        } else if (!fast_match<kNearStart>(window, out, distance, shape.length)) {
+            break;
+        }
+        in += shape.size;
+        out += shape.length;
     }
-    while (in < end && state.distance_bytes_left != 0) {
-        state.accumulator = (state.accumulator << 8) | *in++;
-        --state.distance_bytes_left;
-    }
-    if (state.distance_bytes_left == 0) {
-        window.match(state.accumulator + 1, state.match_length);
-        state.expect = ReaderState::Expect::Header;
-    }
-    return in;
-}
-
-// What a header byte says about its token, for the fast loop: the output length, the token's
-// size in input bytes, and where its distance lies in the big-endian word of the token's first
-// four bytes (a shift and a width). A literal run's width is 0, so its "distance" is 1.
-struct TokenShape {
-    std::uint8_t length;
-    std::uint8_t size;
-    std::uint8_t distance_shift;
-    std::uint8_t distance_bits;
-};
-
-constexpr TokenShape token_shape(std::uint8_t h) {
-    if (h < kShortMatchForm) return {static_cast<std::uint8_t>(h + 1), static_cast<std::uint8_t>(h + 2), 0, 0};
-    if (h < kMatch16Form) return {static_cast<std::uint8_t>((h >> 3) - 4), 2, 16, 11};
-    if (h < kMatch24Form) return {static_cast<std::uint8_t>((h & 0x3F) + 1), 3, 8, 16};
-    return {static_cast<std::uint8_t>((h & 0x3F) + 1), 4, 0, 24};
-}
-
-struct TokenShapes {
-    TokenShape of[256];
-    constexpr TokenShapes() : of() {
-        for (int h = 0; h < 256; ++h) of[h] = token_shape(static_cast<std::uint8_t>(h));
-    }
-};
-inline constexpr TokenShapes kTokenShapes;
-
-// The distance of the match token at `token` (1 for a literal run): four bytes are readable there.
-inline std::uint32_t token_distance(const std::uint8_t* token, const TokenShape& shape) {
-    std::uint32_t word;
-    std::memcpy(&word, token, sizeof word);
-    word = __builtin_bswap32(word);  // both targets are little-endian
-    const std::uint32_t mask = static_cast<std::uint32_t>((std::uint64_t{1} << shape.distance_bits) - 1);
-    return ((word >> shape.distance_shift) & mask) + 1;
+    return out;
 }
 
 // Decodes whole tokens at the window's cursor while both the input and the window have room for
 // the largest one, and commits them. Returns at the header of the first token not decoded.
 template <class Window>
 const std::uint8_t* read_fast(Window& window, const std::uint8_t* in, const std::uint8_t* end) {
-    std::uint8_t* out = window.cursor();
+    std::uint8_t* const start = window.cursor();
     std::uint8_t* const out_end = window.fast_end();
     const std::uint8_t* const in_last = end - kMaxTokenSize;  // a token at or below fits whole
-    // A second cursor parses the headers some tokens ahead and asks the window to prefetch their
-    // match sources: far matches in a 16 MiB history mostly miss the cache, and their addresses
-    // depend only on the token lengths, not on the bytes copied. (A literal run prefetches the
-    // byte before it, which is at hand anyway.)
-    const std::uint8_t* ahead = in;
-    std::uint64_t ahead_bytes = 0;  // output between the current token and the one at `ahead`
-    while (in <= in_last && out < out_end) {
-        while (ahead - in < kPrefetchSpan && ahead <= in_last) {
-            const TokenShape& shape = kTokenShapes.of[*ahead];
-            window.prefetch(out + ahead_bytes, token_distance(ahead, shape));
-            ahead += shape.size;
-            ahead_bytes += shape.length;
-        }
-        const std::uint8_t header = *in;
-        const TokenShape& shape = kTokenShapes.of[header];
-        const std::uint32_t length = shape.length;
-        if (header < kShortMatchForm) {
-            wild_copy_literals(out, in + 1, length);
-        } else {
-            const std::uint32_t distance = token_distance(in, shape);
-            const std::uint8_t* source = window.fast_source(out, distance, length);
-            if (source == nullptr) break;
-            if (distance >= 16 || source > out) {
-                wild_copy_apart(out, source, length);
-            } else {
-                wild_copy_overlapping(out, distance, length);
-            }
-        }
-        in += shape.size;
-        out += length;
-        ahead_bytes -= length;  // `ahead` never falls behind `in`: both walk the same tokens
+    std::uint8_t* out = start;
+    if (out >= out_end) return in;
+    // Until the cursor is 16 MiB past the history's start, a distance may reach before it; from
+    // there on none can.
+    const auto into_history = static_cast<std::size_t>(out - window.history());
+    bool far_served = true;
+    if (into_history < kRingSize) {
+        std::uint8_t* const near_end = out + std::min<std::size_t>(kRingSize - into_history, out_end - out);
+        out = fast_loop<true>(window, in, in_last, out, near_end);
+        far_served = out >= near_end;
     }
+    if (far_served) out = fast_loop<false>(window, in, in_last, out, out_end);
+    fast_loop_output += static_cast<std::uint64_t>(out - start);
     window.commit(out);
     return in;
 }
 
-// Decodes the one whole token at `in` through the window's careful path.
+// Decodes the one whole token at `in` through the window's careful path; four bytes are readable
+// there. Returns past it, or `in` when the window has no room for it.
 template <class Window>
 const std::uint8_t* read_careful(Window& window, const std::uint8_t* in) {
-    const std::uint8_t header = *in++;
-    if (header < kShortMatchForm) {
-        window.literals(in, header + 1u);
-        return in + header + 1;
+    const TokenShape& shape = kTokenShapes.of[*in];
+    const bool taken = *in < kShortMatchForm ? window.literals(in + 1, shape.length)
+                                             : window.match(token_distance(in, shape), shape.length);
+    return taken ? in + shape.size : in;
+}
+
+// Takes the bytes of the token in progress; returns where the slice goes on. A literal run's
+// bytes are output as they arrive, so a run cut short has output those that came; a match is
+// copied once its last distance byte has come.
+template <class Window>
+const std::uint8_t* continue_token(ReaderState& state, Window& window, const std::uint8_t* in,
+                                   const std::uint8_t* end) {
+    const TokenShape& shape = kTokenShapes.of[state.token[0]];
+    if (state.token[0] < kShortMatchForm) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(end - in, state.literal_left));
+        if (count == 0 || !window.literals(in, count)) return in;
+        state.literal_left = static_cast<std::uint8_t>(state.literal_left - count);
+        if (state.literal_left == 0) state.token_bytes = 0;
+        return in + count;
     }
-    if (header < kMatch16Form) {
-        window.match((((header & 7u) << 8) | in[0]) + 1, (header >> 3) - 4u);
-        return in + 1;
+    const auto count = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(end - in, shape.size - state.token_bytes));
+    std::uint8_t token[4];
+    std::memcpy(token, state.token, sizeof token);
+    std::memcpy(token + state.token_bytes, in, count);
+    if (state.token_bytes + count == shape.size) {
+        // A match that the window has no room for leaves its bytes to the next slice.
+        if (!window.match(token_distance(token, shape), shape.length)) return in;
+        state.token_bytes = 0;
+    } else {
+        std::memcpy(state.token, token, sizeof token);
+        state.token_bytes = static_cast<std::uint8_t>(state.token_bytes + count);
     }
-    if (header < kMatch24Form) {
-        window.match(((std::uint32_t{in[0]} << 8) | in[1]) + 1, (header & 0x3Fu) + 1);
-        return in + 2;
-    }
-    window.match(((std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2]) + 1, (header & 0x3Fu) + 1);
-    return in + 3;
+    return in + count;
+}
+
+inline void begin_token(ReaderState& state, std::uint8_t header) {
+    state.token[0] = header;
+    state.token_bytes = 1;
+    state.literal_left = header < kShortMatchForm ? kTokenShapes.of[header].length : 0;
 }
 
 }  // namespace detail
 
+// Decodes the slice [in, end). Returns `end`, or, when the window ran out of room, where the
+// slice goes on, below `end`: at the first token that did not fit, or at the bytes of it that
+// follow those the state holds.
 template <class Window>
-void read_tokens(ReaderState& state, Window& window, const std::uint8_t* in,
-                 const std::uint8_t* end) {
-    if (state.inside_token()) in = detail::continue_token(state, window, in, end);
-
+const std::uint8_t* read_tokens(ReaderState& state, Window& window, const std::uint8_t* in,
+                                const std::uint8_t* end) {
+    if (state.inside_token()) {
+        in = detail::continue_token(state, window, in, end);
+        if (state.inside_token() && in < end) return in;  // no room
+    }
     // While a whole token of the largest size fits, no token can be cut short: the fast path
     // takes what it can, and a token it declines (a source the window cannot hand out whole, or a
     // window without room) goes through the careful path.
     while (end - in >= kMaxTokenSize) {
         in = detail::read_fast(window, in, end);
-        if (end - in >= kMaxTokenSize) in = detail::read_careful(window, in);
+        if (end - in < kMaxTokenSize) break;
+        const std::uint8_t* const next = detail::read_careful(window, in);
+        if (next == in) return in;  // no room
+        in = next;
     }
     // The last bytes of the slice, where a token may continue into the next one.
     while (in < end) {
         if (!state.inside_token()) detail::begin_token(state, *in++);
-        in = detail::continue_token(state, window, in, end);
+        const std::uint8_t* const next = detail::continue_token(state, window, in, end);
+        if (state.inside_token() && next < end) return next;  // no room
+        in = next;
     }
+    return end;
 }
 
 }  // namespace qmsh

@@ -30,9 +30,6 @@ inline constexpr int kShortMatchMinLength = 4;
 inline constexpr int kShortMatchMaxLength = 11;
 inline constexpr int kShortMatchMaxDistance = 2048;
 inline constexpr int kMatch16MaxDistance = 65536;
-inline constexpr std::int32_t kMaxDistance = 1 << 24;  // what a reader accepts
-// A token is at most a header and 64 literal bytes.
-inline constexpr int kMaxTokenSize = 1 + kMaxLiteralRun;
 // The history that a match may reach: the farthest distance, 16 MiB.
 inline constexpr std::uint32_t kRingSize = 1u << 24;
 

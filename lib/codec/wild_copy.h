@@ -27,22 +27,17 @@ inline void move16(std::uint8_t* dst, const std::uint8_t* src) {
 
 }  // namespace detail
 
-// Copies 1 to 64 literal bytes; reads and writes 32 or 64 bytes.
-inline void wild_copy_literals(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t length) {
+// Copies 1 to 64 bytes from a source that does not overlap the destination closer than 16 bytes:
+// literal bytes in the input, or a match source at least 16 bytes before dst or behind it in
+// memory (a ring's older turn). Reads and writes 32 or 64 bytes; each 16-byte move reads only
+// bytes that earlier moves have finished.
+inline void wild_copy_apart(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t length) {
     detail::move16(dst, src);
     detail::move16(dst + 16, src + 16);
     if (length > 32) {
         detail::move16(dst + 32, src + 32);
         detail::move16(dst + 48, src + 48);
     }
-}
-
-// Copies a match of 1 to 64 bytes whose source does not overlap its destination closer than 16
-// bytes: src is at least 16 bytes before dst, or lies behind it in memory (a ring's older turn).
-inline void wild_copy_apart(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t length) {
-    // Each 16-byte move reads only bytes that earlier moves have finished.
-    detail::move16(dst, src);
-    for (std::uint32_t i = 16; i < length; i += 16) detail::move16(dst + i, src + i);
 }
 
 // Copies a match of 1 to 64 bytes from `distance` bytes back, 1 <= distance < 16, so that the
@@ -62,15 +57,6 @@ inline void wild_copy_overlapping(std::uint8_t* dst, std::uint32_t distance, std
     const std::uint32_t widened = distance * ((8 + distance - 1) / distance);
     const std::uint8_t* from = dst - widened;
     for (std::uint32_t i = 8; i < length; i += 8) detail::move8(dst + i, from + i);
-}
-
-// A match copy with a source inside the same buffer, `distance` bytes before dst.
-inline void wild_copy_match(std::uint8_t* dst, std::uint32_t distance, std::uint32_t length) {
-    if (distance >= 16) {
-        wild_copy_apart(dst, dst - distance, length);
-    } else {
-        wild_copy_overlapping(dst, distance, length);
-    }
 }
 
 }  // namespace qmsh

@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "modes/decode_report.h"
 #include "modes/piece_writer.h"
-#include "codec/output_windows.h"
-#include "codec/token_reader.h"
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
 #include "numfmt.h"
 #include "platform/large_pages.h"
+#include "quillmarsh/qmsh.h"
 #include "rates.h"
 #include "streams.h"
 
@@ -34,6 +34,8 @@ RunOutcome refuse_text(const char* how_large, std::uint64_t size) {
 
 // Most output one input byte can give: a two-byte token of 64 bytes.
 constexpr std::uint64_t kMostOutputPerInputByte = 32;
+// Most output one token gives, such as one that an earlier chunk began.
+constexpr std::uint64_t kMostTokenOutput = 64;
 
 // The writer thread's idle work while the text is decoded: the text buffer faulted in ahead of
 // the decoder, up to twice the text decoded so far (the benchmark's copy goes right behind the
@@ -69,9 +71,36 @@ bool write_text(void* context, const std::uint8_t* bytes, std::size_t size) {
     return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(context)) == size;
 }
 
+// The text buffer: the caller's memory for the whole decoded text, which grows when a text does
+// not fit (and may move then).
+struct TextBuffer {
+    std::uint8_t* data;
+    std::size_t capacity;
+    std::size_t size = 0;
+    bool out_of_memory = false;
+
+    TextBuffer(std::uint8_t* data, std::size_t capacity) : data(data), capacity(capacity) {}
+    ~TextBuffer() { std::free(data); }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    // Makes the buffer hold at least `wanted` bytes; false when the memory cannot be had.
+    bool ensure_capacity(std::size_t wanted) {
+        if (wanted <= capacity) return true;
+        void* grown = std::realloc(data, wanted);
+        if (grown == nullptr) {
+            out_of_memory = true;
+            return false;
+        }
+        data = static_cast<std::uint8_t*>(grown);
+        capacity = wanted;
+        return true;
+    }
+};
+
 // Decodes the input to its end, whatever its kind, in large chunks, and counts its lines as each
 // chunk's text comes out. False when a read failed.
-bool decode_whole_input(std::FILE* input, qmsh::LinearWindow& text, qmsh::ReaderState& state,
+bool decode_whole_input(std::FILE* input, qmsh_linear_decompressor* decompressor, TextBuffer& text,
                         std::uint64_t& consumed, LineCounter& lines, PieceWriter& helper, TextPrefault& prefault) {
     std::vector<std::uint8_t> chunk(kStreamChunk);
     for (;;) {
@@ -81,13 +110,19 @@ bool decode_whole_input(std::FILE* input, qmsh::LinearWindow& text, qmsh::Reader
         if (got == 0) return true;
         consumed += got;
         // The buffer may move when it grows: nothing may fault it in then.
-        if (text.size() + kMostOutputPerInputByte * got + qmsh::kMaxTokenSize > text.capacity())
+        if (text.size + kMostOutputPerInputByte * got + kMostTokenOutput > text.capacity)
             helper.stop_idle_work();
-        const std::uint64_t counted = text.size();
-        qmsh::read_tokens(state, text, chunk.data(), chunk.data() + got);
-        if (text.out_of_memory()) return true;
-        lines.add(text.data(), static_cast<std::size_t>(counted), static_cast<std::size_t>(text.size()));
-        prefault.want(2 * text.size() + 1, false);
+        const std::size_t counted = text.size;
+        for (std::size_t taken = 0;;) {
+            std::size_t used = 0;
+            const qmsh_status status = qmsh_linear_decompressor_write(decompressor, chunk.data() + taken, got - taken,
+                                                                      &used, text.data, text.capacity, &text.size);
+            taken += used;
+            if (status == QMSH_OK) break;
+            if (!text.ensure_capacity(2 * text.capacity)) return true;
+        }
+        lines.add(text.data, counted, text.size);
+        prefault.want(2 * text.size + 1, false);
         helper.wake();
     }
 }
@@ -124,6 +159,8 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
         return RunOutcome::NoTextMemory;
     }
     std::puts("OK");
+    // Declared before the writer thread, which may fault it in until it ends.
+    TextBuffer text(buffer, kTextBufferSize);
     // Fewer, larger page faults as the text and the benchmark's copy fill the buffer.
     platform::prefer_large_pages(buffer, kTextBufferSize);
     const std::clock_t start = std::clock();
@@ -139,38 +176,43 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     PieceWriter helper(write_text, output.stream, 1);
     helper.start(prefault_text, &prefault);
 
-    // A copy from before the start of the text reads zeros, so the text serves as its own history.
-    qmsh::LinearWindow text(buffer, kTextBufferSize);
-    qmsh::ReaderState state;
+    qmsh_linear_decompressor* decompressor = nullptr;
+    if (qmsh_linear_decompressor_create(&decompressor) != QMSH_OK) {
+        helper.finish();
+        std::fputs("Quillmarsh: Out of memory.\n", stderr);
+        return RunOutcome::NoMemory;
+    }
+    const std::unique_ptr<qmsh_linear_decompressor, void (*)(qmsh_linear_decompressor*)> owner(
+        decompressor, qmsh_linear_decompressor_free);
     std::uint64_t consumed = 0;
     LineCounter lines;
-    if (!decode_whole_input(input, text, state, consumed, lines, helper, prefault)) {
+    if (!decode_whole_input(input, decompressor, text, consumed, lines, helper, prefault)) {
         const int saved = errno;
         helper.finish();
         errno = saved;
         return RunOutcome::InputFailed;
     }
-    if (text.out_of_memory()) return refuse_text("more than ", text.size());
-    const std::uint64_t size = text.size();
+    if (text.out_of_memory) return refuse_text("more than ", text.size);
+    const std::uint64_t size = text.size;
     // The benchmark's copy goes right behind the text, and the search's terminator behind that.
-    if (text.capacity() < 2 * size + 1) helper.stop_idle_work();
+    if (text.capacity < 2 * size + 1) helper.stop_idle_work();
     if (!text.ensure_capacity(2 * size + 1)) return refuse_text("", size);
     prefault.want(2 * size + 1, true);
     helper.wake();
     // The text stays unchanged from here on: the benchmark copies it behind itself.
-    if (write_early) helper.submit(text.data(), static_cast<std::size_t>(size));
+    if (write_early) helper.submit(text.data, static_cast<std::size_t>(size));
 
-    warn_if_cut_short(state.inside_token());
+    warn_if_cut_short(qmsh_linear_decompressor_inside_token(decompressor) != 0);
     print_throughput(size, consumed, start);
     print_text_report(lines.statistics(), size, consumed);
-    run_copy_benchmark(text.data(), size, start);
+    run_copy_benchmark(text.data, size, start);
 
     std::puts("Writing the decompressed stream at once ...");
-    if (!write_early) helper.submit(text.data(), static_cast<std::size_t>(size));
+    if (!write_early) helper.submit(text.data, static_cast<std::size_t>(size));
     if (!helper.finish()) return RunOutcome::OutputFailed;
     // Committed before the prompt, so that a run ended there keeps the whole text.
     if (!commit_output(output)) return RunOutcome::OutputFailed;
 
-    dump_contexts(text.data(), size, label, stdin, stdout);
+    dump_contexts(text.data, size, label, stdin, stdout);
     return RunOutcome::Completed;
 }

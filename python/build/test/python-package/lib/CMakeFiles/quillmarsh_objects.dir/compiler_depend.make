@@ -1,0 +1,2 @@
+# Empty compiler generated dependencies file for quillmarsh_objects.
+# This may be replaced when dependencies are built.

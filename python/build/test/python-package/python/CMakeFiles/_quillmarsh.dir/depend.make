@@ -1,0 +1,2 @@
+# Empty dependencies file for _quillmarsh.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,2 @@
+# Empty dependencies file for qm_streams.
+# This may be replaced when dependencies are built.

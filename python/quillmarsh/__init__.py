@@ -1,0 +1,38 @@
+"""QMSH compression: the one-shot calls, streaming objects and a file object over libquillmarsh.
+
+A QMSH stream is a sequence of tokens with no header, length, end mark or checksum; its bytes are
+fixed by the compressor's algorithm, so compress() gives the same bytes as the program's mode c for
+any thread count. Importing the package registers the compression "qmsh" (extension .QMSH) with
+fsspec when fsspec is installed, so that Dask and pandas open such files by name.
+"""
+
+from ._errors import Error, TruncatedError
+from ._file import QmshFile, open
+from ._quillmarsh import (
+    Compressor,
+    Counters,
+    Decompressor,
+    compress,
+    decompress,
+    decompressed_size,
+    library_version,
+    library_version_number,
+)
+from ._version import __version__
+from . import _fsspec
+
+__all__ = [
+    "Compressor",
+    "Counters",
+    "Decompressor",
+    "Error",
+    "QmshFile",
+    "TruncatedError",
+    "compress",
+    "decompress",
+    "decompressed_size",
+    "library_version",
+    "library_version_number",
+    "open",
+    "__version__",
+]

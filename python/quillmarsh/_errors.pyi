@@ -1,0 +1,8 @@
+from typing import Optional
+
+class Error(Exception): ...
+
+class TruncatedError(Error, EOFError):
+    data: Optional[bytes]
+    size: Optional[int]
+    def __init__(self, message: str, data: Optional[bytes] = ..., size: Optional[int] = ...) -> None: ...

@@ -1,0 +1,151 @@
+#include "streaming.h"
+
+#include <new>
+
+#include "arguments.h"
+#include "errors.h"
+
+namespace quillmarsh_python {
+
+namespace {
+
+// Runs `call` with the GIL released and the object's handle to itself.
+template <class Call>
+auto exclusively(std::mutex& in_use, Call call) {
+    py::gil_scoped_release unlocked;
+    std::lock_guard<std::mutex> held(in_use);
+    return call();
+}
+
+[[noreturn]] void raise_finished(const char* call) {
+    throw py::value_error(std::string(call) + ": the stream is already finished (flushed, or failed before)");
+}
+
+}  // namespace
+
+int Collected::write(void* context, const void* bytes, size_t size) {
+    auto* collected = static_cast<Collected*>(context);
+    try {
+        collected->bytes.append(static_cast<const char*>(bytes), size);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        collected->out_of_memory = true;
+        return 1;
+    }
+}
+
+Compressor::Compressor(py::handle near_distance, py::handle threads) {
+    qmsh_compress_options options;
+    qmsh_compress_options_init(&options);
+    options.near_distance = near_distance_argument(near_distance);
+    options.threads = threads_argument(threads);
+    qmsh_compressor* handle = nullptr;
+    const qmsh_status status = exclusively(
+        in_use_, [&] { return qmsh_compressor_create(&options, &Collected::write, &collected_, &handle); });
+    if (status != QMSH_OK) raise_status(status, "Compressor");
+    handle_.reset(handle);
+    threads_ = qmsh_compressor_threads(handle);
+}
+
+py::bytes Compressor::compress(py::handle data) {
+    const ByteView input(data, "data");
+    std::string output;
+    const qmsh_status status = exclusively(in_use_, [&] {
+        if (!handle_) return QMSH_ERROR_BAD_STATE;
+        const qmsh_status written = qmsh_compressor_write(handle_.get(), input.data(), input.size());
+        output.swap(collected_.bytes);
+        return written;
+    });
+    if (status == QMSH_ERROR_BAD_STATE) raise_finished("Compressor.compress");
+    if (status == QMSH_ERROR_WRITE_FAILED && collected_.out_of_memory) throw std::bad_alloc();
+    if (status != QMSH_OK) raise_status(status, "Compressor.compress");
+    return py::bytes(output.data(), output.size());
+}
+
+py::bytes Compressor::flush() {
+    std::string output;
+    const qmsh_status status = exclusively(in_use_, [&] {
+        if (!handle_) return QMSH_ERROR_BAD_STATE;
+        const qmsh_status finished = qmsh_compressor_finish(handle_.get());
+        qmsh_compressor_counters(handle_.get(), &final_counters_);
+        // The match table and the block buffer are given back at once, not when the object goes.
+        handle_.reset();
+        output.swap(collected_.bytes);
+        return finished;
+    });
+    if (status == QMSH_ERROR_BAD_STATE) raise_finished("Compressor.flush");
+    if (status == QMSH_ERROR_WRITE_FAILED && collected_.out_of_memory) throw std::bad_alloc();
+    if (status != QMSH_OK) raise_status(status, "Compressor.flush");
+    return py::bytes(output.data(), output.size());
+}
+
+qmsh_compress_counters Compressor::counters() {
+    return exclusively(in_use_, [&] {
+        qmsh_compress_counters counters = final_counters_;
+        if (handle_) qmsh_compressor_counters(handle_.get(), &counters);
+        return counters;
+    });
+}
+
+bool Compressor::finished() {
+    return exclusively(in_use_, [&] { return !handle_; });
+}
+
+Decompressor::Decompressor() {
+    qmsh_decompressor* handle = nullptr;
+    const qmsh_status status =
+        exclusively(in_use_, [&] { return qmsh_decompressor_create(&Collected::write, &collected_, &handle); });
+    if (status != QMSH_OK) raise_status(status, "Decompressor");
+    handle_.reset(handle);
+}
+
+py::bytes Decompressor::decompress(py::handle data) {
+    const ByteView input(data, "data");
+    std::string output;
+    const qmsh_status status = exclusively(in_use_, [&] {
+        if (!handle_) return QMSH_ERROR_BAD_STATE;
+        const qmsh_status written = qmsh_decompressor_write(handle_.get(), input.data(), input.size());
+        output.swap(collected_.bytes);
+        return written;
+    });
+    if (status == QMSH_ERROR_BAD_STATE) raise_finished("Decompressor.decompress");
+    if (status == QMSH_ERROR_WRITE_FAILED && collected_.out_of_memory) throw std::bad_alloc();
+    if (status != QMSH_OK) raise_status(status, "Decompressor.decompress");
+    return py::bytes(output.data(), output.size());
+}
+
+py::bytes Decompressor::flush() {
+    std::string output;
+    const qmsh_status status = exclusively(in_use_, [&] {
+        if (!handle_) return QMSH_ERROR_BAD_STATE;
+        const qmsh_status finished = qmsh_decompressor_finish(handle_.get());
+        final_inside_token_ = qmsh_decompressor_inside_token(handle_.get()) != 0;
+        final_output_size_ = qmsh_decompressor_output_size(handle_.get());
+        handle_.reset();
+        output.swap(collected_.bytes);
+        return finished;
+    });
+    if (status == QMSH_ERROR_BAD_STATE) raise_finished("Decompressor.flush");
+    if (status == QMSH_ERROR_WRITE_FAILED && collected_.out_of_memory) throw std::bad_alloc();
+    py::bytes rest(output.data(), output.size());
+    if (status == QMSH_ERROR_TRUNCATED_INPUT) raise_truncated(rest, output.size());
+    if (status != QMSH_OK) raise_status(status, "Decompressor.flush");
+    return rest;
+}
+
+bool Decompressor::inside_token() {
+    return exclusively(in_use_, [&] {
+        return handle_ ? qmsh_decompressor_inside_token(handle_.get()) != 0 : final_inside_token_;
+    });
+}
+
+std::uint64_t Decompressor::output_size() {
+    return exclusively(in_use_,
+                       [&] { return handle_ ? qmsh_decompressor_output_size(handle_.get()) : final_output_size_; });
+}
+
+bool Decompressor::finished() {
+    return exclusively(in_use_, [&] { return !handle_; });
+}
+
+}  // namespace quillmarsh_python
