@@ -17,16 +17,23 @@ TEST(WorkerPool, EveryRunDoesAllItsPiecesOnceAndEachIndexRunsAtMostOnce) {
     std::vector<int> done(kPieces);
     std::atomic<unsigned> next{0};
     std::vector<std::atomic<int>> runs_of(pool.size());
+    std::atomic<unsigned> joined{0};
     unsigned helped = 0;
-    for (int run = 0; run < 3000; ++run) {
+    constexpr int kRuns = 3000;
+    constexpr int kWaitingEvery = 100;
+    for (int run = 0; run < kRuns; ++run) {
         std::fill(done.begin(), done.end(), 0);
         next.store(0);
+        joined.store(0);
         for (auto& count : runs_of) count.store(0);
         auto job = [&](unsigned index) {
             runs_of[index].fetch_add(1);
-            // Every other run the calling thread's part returns at once when it finds nothing left,
-            // so that workers arrive late and sit the run out.
-            if (index != 0 && run % 2 == 1) std::this_thread::yield();
+            if (index != 0) joined.fetch_add(1);
+            // Most runs are over before a worker wakes, and the workers sit them out; in some the
+            // calling thread's part waits for a worker, so that workers are seen to take part.
+            if (index == 0 && run % kWaitingEvery == 0) {
+                while (joined.load() == 0) std::this_thread::yield();
+            }
             for (unsigned piece; (piece = next.fetch_add(1)) < kPieces;) ++done[piece];
         };
         pool.run(job);
@@ -37,8 +44,7 @@ TEST(WorkerPool, EveryRunDoesAllItsPiecesOnceAndEachIndexRunsAtMostOnce) {
             helped += static_cast<unsigned>(runs_of[index].load());
         }
     }
-    // The workers took part at all.
-    EXPECT_GT(helped, 0u);
+    EXPECT_GE(helped, static_cast<unsigned>(kRuns / kWaitingEvery));
 }
 
 }  // namespace
