@@ -5,6 +5,13 @@
 include(CMakePackageConfigHelpers)
 
 install(TARGETS quillmarsh RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(TARGETS qmsh RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# unqmsh and qmshcat: the build tree's symbolic links to qmsh, installed as links. Windows gets
+# qmsh.exe alone.
+if(NOT WIN32)
+  install(FILES $<TARGET_FILE_DIR:qmsh>/unqmsh $<TARGET_FILE_DIR:qmsh>/qmshcat
+    DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+endif()
 
 install(TARGETS quillmarsh_shared EXPORT quillmarshTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
@@ -125,6 +132,9 @@ set(CPACK_PACKAGE_CONTACT ${QUILLMARSH_MAINTAINER})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# objcopy, which the pre-build script runs; every CPACK_ variable reaches cpack.
+set(CPACK_QUILLMARSH_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/remove_comments.cmake)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL program runtime development)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

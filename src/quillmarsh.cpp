@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
         print_usage(stdout);
         return 0;
     }
-    if (argc == 2 && is_one_of(argv[1], "-V", "--version")) return 0;
+    if (argc == 2 && is_one_of(argv[1], "-V", "--version")) {
+        std::printf("quillmarsh %s\n", QUILLMARSH_VERSION);
+        return 0;
+    }
     if (argc != 4 || !is_mode(argv[1][0])) {
         print_usage(stderr);
         return kExitFailure;
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
     Run run{argv[1][0], argv[2], nullptr, {}, start, 1};
     // Checked before any file is opened, so that a bad value changes nothing.
     if (run.mode == 'c' || run.mode == 'C') {
-        const std::optional<unsigned> threads = compression_threads();
+        const std::optional<unsigned> threads = compression_threads("Quillmarsh");
         if (!threads) return kExitFailure;
         run.threads = *threads;
     }

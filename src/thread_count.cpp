@@ -23,10 +23,11 @@ std::optional<unsigned> parse_thread_count(const char* text, unsigned processors
 
 }  // namespace
 
-std::optional<unsigned> compression_threads() {
+std::optional<unsigned> compression_threads(const char* program) {
     const char* text = std::getenv("QUILLMARSH_THREADS");
     const std::optional<unsigned> count = parse_thread_count(text, platform::usable_processors());
     if (!count)
-        std::fprintf(stderr, "Quillmarsh: QUILLMARSH_THREADS must be a whole number from 1 up, not \"%s\".\n", text);
+        std::fprintf(stderr, "%s: QUILLMARSH_THREADS must be a whole number from 1 up, not \"%s\".\n", program,
+                     text);
     return count;
 }

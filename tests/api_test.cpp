@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "compress/block_compressor.h"
 #include "compressors.h"
 #include "decoders.h"
 #include "generated_inputs.h"
@@ -49,6 +50,10 @@ const ApiCase kInputs[] = {
          for (auto& b : out) b = static_cast<std::uint8_t>(random());
          return out;
      }},
+    // The largest input whose table is kept as a directory of its chunks, and one byte more, which
+    // fills the whole table on several threads; pieces of 65,536 bytes cross the size.
+    {"the directory's largest", [] { return quick_text(kDirectoryPositions, 7); }},
+    {"one byte past the directory's largest", [] { return quick_text(kDirectoryPositions + 1, 8); }},
     {"one block less one byte", [] { return quick_text(kBlock - 1, 3); }},
     {"one block", [] { return quick_text(kBlock, 4); }},
     {"one block and one byte", [] { return quick_text(kBlock + 1, 5); }},
@@ -87,6 +92,9 @@ Bytes compress_in_pieces(const Bytes& input, std::size_t piece, int near_distanc
     for (std::size_t at = 0; at < input.size(); at += piece)
         EXPECT_EQ(qmsh_compressor_write(compressor, input.data() + at, std::min(piece, input.size() - at)), QMSH_OK);
     EXPECT_EQ(qmsh_compressor_finish(compressor), QMSH_OK);
+    // An input past the directory's largest ran on the threads asked for, or the comparison with
+    // another count would be one thread's with itself (a smaller one runs on one thread anyway).
+    EXPECT_EQ(qmsh_compressor_threads(compressor), threads);
     EXPECT_EQ(qmsh_compressor_counters(compressor, counters), QMSH_OK);
     qmsh_compressor_free(compressor);
     return out;

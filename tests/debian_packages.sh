@@ -33,6 +33,10 @@ holds() {
 }
 holds quillmarsh usr/bin/quillmarsh
 holds quillmarsh usr/share/man/man1/quillmarsh.1.gz
+for program in qmsh unqmsh qmshcat; do
+    holds quillmarsh "usr/bin/$program"
+    holds quillmarsh "usr/share/man/man1/$program.1.gz"
+done
 holds libquillmarsh1 "usr/lib/$triplet/libquillmarsh.so.1"
 holds libquillmarsh-dev "usr/lib/$triplet/libquillmarsh.so"
 holds libquillmarsh-dev "usr/lib/$triplet/pkgconfig/quillmarsh.pc"

@@ -70,8 +70,8 @@ TEST_P(ParallelCompressorInputs, SameBytesAndCountersForEveryThreadCount) {
         for (unsigned threads : thread_counts()) {
             SCOPED_TRACE(std::to_string(threads) + " threads");
             ParallelCompressor parallel(ParallelSettings{threads});
-            EXPECT_GE(parallel.threads(), 1u);
-            EXPECT_LE(parallel.threads(), threads);
+            // Fewer would compare one thread with itself.
+            ASSERT_EQ(parallel.threads(), threads);
             expect_same(compress_in_memory(input.data(), input.size(), near_distance, parallel), single);
         }
         if (near_distance) {
@@ -101,7 +101,10 @@ TEST(ParallelCompressor, SameAsTheReferenceWithTinyBatchesAndSegments) {
                      std::to_string(settings.threads) + " threads, batches of " +
                      std::to_string(settings.batch_positions) + ", segments of " +
                      std::to_string(settings.segment_positions) + (near_distance ? ", mode C" : ", mode c"));
-        expect_same(compress_in_memory(input, near_distance, settings), reference::compress(input, near_distance));
+        ParallelCompressor parallel(settings);
+        ASSERT_EQ(parallel.threads(), settings.threads);
+        expect_same(compress_in_memory(input.data(), input.size(), near_distance, parallel),
+                    reference::compress(input, near_distance));
     }
 }
 
@@ -118,7 +121,9 @@ TEST(ParallelCompressor, SameAsOneThreadWithSmallBatchesOverSeveralBlocks) {
         const Compressed single = compress_in_memory(input, near_distance);
         for (const ParallelSettings settings : {ParallelSettings{3, 4099, 61}, ParallelSettings{5, 65536, 1000}}) {
             SCOPED_TRACE(std::to_string(settings.batch_positions) + " positions a batch");
-            expect_same(compress_in_memory(input, near_distance, settings), single);
+            ParallelCompressor parallel(settings);
+            ASSERT_EQ(parallel.threads(), settings.threads);
+            expect_same(compress_in_memory(input.data(), input.size(), near_distance, parallel), single);
         }
     }
 }

@@ -54,6 +54,11 @@ std::vector<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
+Bytes concatenated(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 Bytes sample_text() {
     std::mt19937_64 random(5);
     return words_text(random, 200000);
@@ -129,6 +134,18 @@ TEST_P(StreamsByMode, OutputToStandardOutputCarriesTheDataAlone) {
     // Through a pipe, as a user sends it on.
     EXPECT_EQ(run_script(dir_, run + " - 2>err <<<" + typed + " | cat > piped"), 0);
     EXPECT_TRUE(read_file(dir_ / "piped") == expected_);
+}
+
+// A standard output that already holds bytes keeps them: the data goes after them, also in append
+// mode, and the file ends where the data does.
+TEST_P(StreamsByMode, StandardOutputAfterOtherBytesKeepsThem) {
+    const ModeCase& c = GetParam();
+    const std::string run = "$Q " + std::string(c.mode) + " " + quoted(input_.string()) + " - 2>err <<<" +
+                            quoted(std::string(c.typed).substr(0, std::string(c.typed).find('\n')));
+    EXPECT_EQ(run_script(dir_, "{ printf before; " + run + "; } >data"), 0);
+    EXPECT_TRUE(read_file(dir_ / "data") == concatenated(bytes_of("before"), expected_));
+    EXPECT_EQ(run_script(dir_, "printf earlier >appended; " + run + " >>appended"), 0);
+    EXPECT_TRUE(read_file(dir_ / "appended") == concatenated(bytes_of("earlier"), expected_));
 }
 
 TEST_P(StreamsByMode, InputFromAPipe) {
@@ -324,7 +341,7 @@ TEST(CommandLineUsageOnRequest, HelpAndVersionGoToStandardOutputWithStatusZero) 
         EXPECT_TRUE(result.out.starts_with(kBanner));
         EXPECT_EQ(result.out.find("Usage: Quillmarsh c|C|d|D input output\n") != std::string::npos, c.usage);
         if (!c.usage) {
-            EXPECT_EQ(result.out, kBanner);
+            EXPECT_EQ(result.out, kBanner + "quillmarsh 1.0.0\n");
         }
         EXPECT_EQ(result.err, "");
     }

@@ -74,19 +74,31 @@ std::string without_console_carriage_returns(std::string text) {
 
 }  // namespace
 
+std::string as_printed(const std::string& text) {
+    return std::getenv("QUILLMARSH_RUNNER") != nullptr ? without_console_carriage_returns(text) : text;
+}
+
 std::string program_path() {
     const char* program = std::getenv("QUILLMARSH_PROGRAM");
     return program != nullptr ? program : QUILLMARSH_BINARY;
 }
 
-ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text,
-                          const std::string& limits) {
+std::string qmsh_path(const std::string& name) {
+    const char* program = std::getenv("QMSH_PROGRAM");
+    const fs::path qmsh = fs::absolute(program != nullptr ? program : QMSH_BINARY);
+    return (qmsh.parent_path() / (name + qmsh.extension().string())).string();
+}
+
+namespace {
+
+// The shell command that runs `program` after `prefix`, its standard streams in `io`.
+ProgramResult run_command(const std::string& prefix, const std::string& program, const std::vector<std::string>& args,
+                          const std::string& stdin_text) {
     TempDir io;
     write_file(io / "stdin", bytes_of(stdin_text));
-    std::string command;
-    if (!limits.empty()) command = limits + "; exec ";
+    std::string command = prefix;
     if (const char* runner = std::getenv("QUILLMARSH_RUNNER")) command += std::string(runner) + " ";
-    command += shell_quote(program_path());
+    command += shell_quote(program);
     for (const auto& arg : args) command.append(" ").append(shell_quote(arg));
     command += " <" + shell_quote((io / "stdin").string()) + " >" + shell_quote((io / "stdout").string()) +
                " 2>" + shell_quote((io / "stderr").string());
@@ -100,6 +112,18 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::strin
         result.err = without_console_carriage_returns(result.err);
     }
     return result;
+}
+
+}  // namespace
+
+ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text,
+                          const std::string& limits) {
+    return run_command(limits.empty() ? "" : limits + "; exec ", program_path(), args, stdin_text);
+}
+
+ProgramResult run_program_in(const fs::path& directory, const std::string& program,
+                             const std::vector<std::string>& args, const std::string& stdin_text) {
+    return run_command("cd " + shell_quote(directory.string()) + " && exec ", program, args, stdin_text);
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args) {

@@ -44,8 +44,20 @@ struct ProgramResult {
 ProgramResult run_program(const std::vector<std::string>& args, const std::string& stdin_text = "",
                           const std::string& limits = "");
 
+// `text` as run_program returns what a program printed: under a runner, whose console streams
+// write each line feed as CR LF, with CR LF taken as LF.
+std::string as_printed(const std::string& text);
+
 // The command's text, for failure messages.
 std::string program_path();
+
+// The qmsh program under the name `name` (qmsh, unqmsh or qmshcat, which sit beside it):
+// QMSH_PROGRAM, when set, replaces the qmsh that the build made. A Windows program's `.exe` stays.
+std::string qmsh_path(const std::string& name = "qmsh");
+
+// Runs `program` as run_program does (QUILLMARSH_RUNNER included), in `directory`.
+ProgramResult run_program_in(const std::filesystem::path& directory, const std::string& program,
+                             const std::vector<std::string>& args, const std::string& stdin_text = "");
 
 // A run of the program in the background, for tests that act on it while it runs.
 class BackgroundProgram {

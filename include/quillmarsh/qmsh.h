@@ -11,9 +11,11 @@
  * function reports failure through a qmsh_status. Distinct handles may be used from distinct
  * threads at once; one handle must not be used from two threads at once.
  *
- * Memory: a compressor holds a 1 GiB match table (the system fills it in lazily) and 32 MiB of
- * block buffer; a streaming decompressor holds a 16 MiB history. One-shot calls allocate and free
- * the same for the duration of the call.
+ * Memory: a compressor reserves a 1 GiB match table and 32 MiB of block buffer, which the system
+ * fills in only where they are written. An input of up to 1 MiB touches none of the table: it
+ * keeps only the parts of the table that it writes, in memory that grows with it (about 30 MiB for
+ * 100 KB of text), and is compressed on one thread. A streaming decompressor holds a 16 MiB
+ * history. One-shot calls allocate and free the same for the duration of the call.
  */
 #ifndef QUILLMARSH_QMSH_H
 #define QUILLMARSH_QMSH_H
@@ -109,7 +111,9 @@ QMSH_API qmsh_status qmsh_compressor_finish(qmsh_compressor *compressor);
 /* The counters so far; complete after finish. */
 QMSH_API qmsh_status qmsh_compressor_counters(const qmsh_compressor *compressor, qmsh_compress_counters *counters);
 /* The threads the compressor runs on: those asked for, or fewer where the system could not start
- * them all (the stream is the same for any number); 0 for a null handle. */
+ * them all (the stream is the same for any number); 0 for a null handle. They start with the first
+ * block of more than 1 MiB: until then this is the number asked for, and an input of up to 1 MiB,
+ * compressed on one thread, never starts them. */
 QMSH_API unsigned qmsh_compressor_threads(const qmsh_compressor *compressor);
 /* Frees the handle and its memory; a null handle is ignored. */
 QMSH_API void qmsh_compressor_free(qmsh_compressor *compressor);

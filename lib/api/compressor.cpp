@@ -11,19 +11,15 @@
 #include <new>
 
 #include "codec/tokens.h"
+#include "compress/block_compressor.h"
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
 #include "platform/cpu_count.h"
-#include "platform/large_pages.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {
 
 constexpr std::size_t kSinkSize = std::size_t{1} << 20;
-// From about this much input on, the scattered slot writes touch every page of the match table
-// anyway, and large pages fault it in hundreds of times less often. A smaller input touches few
-// pages and keeps small ones.
-constexpr std::size_t kLargePagesFrom = 256 << 10;
 
 struct FreeDeleter {
     void operator()(void* memory) const { std::free(memory); }
@@ -51,8 +47,7 @@ struct qmsh_compressor {
         : block(std::move(block_buffer)),
           table(std::move(table_allocation)),
           sink_memory(std::move(sink_buffer)),
-          finder(set_up_match_finder(table.get())),
-          parallel(ParallelSettings{thread_count(options.threads)}),
+          blocks(table.get(), ParallelSettings{thread_count(options.threads)}),
           near_distance(options.near_distance != 0),
           write(write),
           context(context),
@@ -61,12 +56,7 @@ struct qmsh_compressor {
 
     // Compresses the gathered bytes as one block and hands its tokens on.
     bool compress_gathered() {
-        if (!large_pages_asked && gathered >= kLargePagesFrom) {
-            platform::prefer_large_pages(finder.table, std::size_t{kTableSlots} * sizeof *finder.table);
-            large_pages_asked = true;
-        }
-        parallel.compress_block(finder, block.get(), kBlockStart + static_cast<std::int32_t>(gathered), near_distance,
-                                out);
+        blocks.compress_block(block.get(), kBlockStart + static_cast<std::int32_t>(gathered), near_distance, out);
         gathered = 0;
         return sink.flush();
     }
@@ -79,8 +69,7 @@ struct qmsh_compressor {
     Allocation<std::uint8_t> block;
     Allocation<std::uint32_t> table;
     Allocation<std::uint8_t> sink_memory;
-    match_finder finder;
-    ParallelCompressor parallel;
+    BlockCompressor blocks;
     bool near_distance;
     qmsh_write_function write;
     void* context;
@@ -88,7 +77,6 @@ struct qmsh_compressor {
     TokenOutput out;
     std::size_t gathered = 0;  // bytes in the block half
     std::uint64_t input_size = 0;
-    bool large_pages_asked = false;
     bool finished = false;
     bool failed = false;
 };
@@ -164,14 +152,15 @@ qmsh_status qmsh_compressor_counters(const qmsh_compressor* compressor, qmsh_com
     counters->distance1 = compressor->out.counters.Distance1;
     counters->distance2 = compressor->out.counters.Distance2;
     counters->distance3 = compressor->out.counters.Distance3;
-    counters->cut_offs = compressor->finder.CutOffs;
-    counters->hash_breaks[0] = compressor->finder.HashBreaks[0];
-    counters->hash_breaks[1] = compressor->finder.HashBreaks[1];
+    const match_finder& finder = compressor->blocks.finder();
+    counters->cut_offs = finder.CutOffs;
+    counters->hash_breaks[0] = finder.HashBreaks[0];
+    counters->hash_breaks[1] = finder.HashBreaks[1];
     return QMSH_OK;
 }
 
 unsigned qmsh_compressor_threads(const qmsh_compressor* compressor) {
-    return compressor == nullptr ? 0 : compressor->parallel.threads();
+    return compressor == nullptr ? 0 : compressor->blocks.threads();
 }
 
 void qmsh_compressor_free(qmsh_compressor* compressor) { delete compressor; }

@@ -203,7 +203,7 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     if (write_early) helper.submit(text.data, static_cast<std::size_t>(size));
 
     warn_if_cut_short(qmsh_linear_decompressor_inside_token(decompressor) != 0);
-    print_throughput(size, consumed, start);
+    print_throughput(stdout, size, consumed, start);
     print_text_report(lines.statistics(), size, consumed);
     run_copy_benchmark(text.data, size, start);
 

@@ -21,21 +21,21 @@ void print_progress_line(std::uint64_t block_index, std::uint64_t block_size, st
     std::fflush(stdout);
 }
 
-void print_compression_report(const qmsh_compress_counters& counters, double seconds) {
-    std::printf("%" PRIu64 " -> %" PRIu64 " in %1.2f seconds\n", counters.input_size, counters.output_size, seconds);
-    std::printf("\nSome stats:\n");
-    std::printf("Distance1: %" PRIu64 " pairs i.e. match sequence of length (%ld..%ld) and offset (1<<11 i.e. <2048).\n",
-                counters.distance1, 4L, 11L);
-    std::printf("Distance2: %" PRIu64 " pairs i.e. match sequence of length (%ld..64) and offset (1<<16 i.e. <65536).\n",
-                counters.distance2, 5L);
-    std::printf("Distance3: %" PRIu64 " pairs i.e. match sequence of length (%ld..64) and offset (1<<24 i.e. <16777216).\n",
-                counters.distance3, 6L);
-    std::printf("CutOff: %ld\n", 48L);
-    std::printf("CutOffs: %" PRId64 "\n", counters.cut_offs);
-    std::printf("Hash_Table_Size: %ld bits\n", 28L);
+void print_compression_report(std::FILE* to, const qmsh_compress_counters& counters, double seconds) {
+    std::fprintf(to, "%" PRIu64 " -> %" PRIu64 " in %1.2f seconds\n", counters.input_size, counters.output_size, seconds);
+    std::fprintf(to, "\nSome stats:\n");
+    std::fprintf(to, "Distance1: %" PRIu64 " pairs i.e. match sequence of length (%ld..%ld) and offset (1<<11 i.e. <2048).\n",
+                 counters.distance1, 4L, 11L);
+    std::fprintf(to, "Distance2: %" PRIu64 " pairs i.e. match sequence of length (%ld..64) and offset (1<<16 i.e. <65536).\n",
+                 counters.distance2, 5L);
+    std::fprintf(to, "Distance3: %" PRIu64 " pairs i.e. match sequence of length (%ld..64) and offset (1<<24 i.e. <16777216).\n",
+                 counters.distance3, 6L);
+    std::fprintf(to, "CutOff: %ld\n", 48L);
+    std::fprintf(to, "CutOffs: %" PRId64 "\n", counters.cut_offs);
+    std::fprintf(to, "Hash_Table_Size: %ld bits\n", 28L);
     for (long k = 0; k < kOrders; ++k) {
-        std::printf("HASHORDER[%ld]: %ld\n", k, k == 0 ? 11L : 4L);
-        std::printf("HASHBUCKET[%ld]: %ld\n", k, k == 0 ? 64L : 512L);
-        std::printf("HashBreaks[%ld]: %" PRId64 "\n", k, counters.hash_breaks[k]);
+        std::fprintf(to, "HASHORDER[%ld]: %ld\n", k, k == 0 ? 11L : 4L);
+        std::fprintf(to, "HASHBUCKET[%ld]: %ld\n", k, k == 0 ? 64L : 512L);
+        std::fprintf(to, "HashBreaks[%ld]: %" PRId64 "\n", k, counters.hash_breaks[k]);
     }
 }

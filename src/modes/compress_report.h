@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "quillmarsh/qmsh.h"
 
@@ -13,4 +14,4 @@ void print_progress_line(std::uint64_t block_index, std::uint64_t block_size, st
                          std::uint64_t kib_per_second);
 
 // The 14-line report after the run's final newline.
-void print_compression_report(const qmsh_compress_counters& counters, double seconds);
+void print_compression_report(std::FILE* to, const qmsh_compress_counters& counters, double seconds);

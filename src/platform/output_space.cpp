@@ -19,9 +19,20 @@ bool set_file_size(std::FILE* file, std::uint64_t size) {
     return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
 
+bool write_position(std::FILE* file, std::uint64_t& position) {
+    const int flags = fcntl(fileno(file), F_GETFL);
+    if (flags < 0 || (flags & O_APPEND) != 0) return false;
+    const off_t offset = lseek(fileno(file), 0, SEEK_CUR);
+    if (offset < 0) return false;
+    position = static_cast<std::uint64_t>(offset);
+    return true;
+}
+
 #else
 
 bool reserve_file_space(std::FILE*, std::uint64_t, std::uint64_t) { return false; }
+
+bool write_position(std::FILE*, std::uint64_t&) { return false; }
 
 bool set_file_size(std::FILE* file, std::uint64_t size) {
 #if defined(_WIN32)

@@ -11,6 +11,11 @@ namespace platform {
 // pipe, a device) or the platform does not allow it, and false says so.
 bool reserve_file_space(std::FILE* file, std::uint64_t offset, std::uint64_t length);
 
+// Where in the file the next write lands, for a file that reserve_file_space may serve: false
+// where that cannot be told, and for a descriptor in append mode, whose writes land at whatever
+// end the file has then.
+bool write_position(std::FILE* file, std::uint64_t& position);
+
 // Sets the size of the file to `size` bytes, giving back blocks reserved beyond it. The stream
 // must have been flushed. False when it could not be done.
 bool set_file_size(std::FILE* file, std::uint64_t size);

@@ -22,11 +22,17 @@ extern "C" void end_on_signal(int signal_number) {
     std::_Exit(128 + signal_number);
 }
 
+// A signal that the process was started to ignore stays ignored: `nohup` and a shell's background
+// jobs rely on that.
+void install_handler(int signal_number, void (*handler)(int)) {
+    if (std::signal(signal_number, handler) == SIG_IGN) std::signal(signal_number, SIG_IGN);
+}
+
 void install_handlers(void (*handler)(int)) {
-    std::signal(SIGINT, handler);
-    std::signal(SIGTERM, handler);
+    install_handler(SIGINT, handler);
+    install_handler(SIGTERM, handler);
 #ifdef SIGHUP
-    std::signal(SIGHUP, handler);
+    install_handler(SIGHUP, handler);
 #endif
 }
 

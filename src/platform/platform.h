@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -61,6 +62,22 @@ bool may_write_existing(const char* path);
 // gets, or the permission bits of `target` when it exists. Returns a binary stream on it and its
 // path in `created`; null with errno set when no such file can be made.
 std::FILE* create_beside(const std::string& target, std::string& created);
+
+// True when the stream is a terminal (a console window on Windows).
+bool is_terminal(std::FILE* file);
+
+// The size of the regular file the stream is open on; false for anything else.
+bool regular_file_size(std::FILE* file, std::uint64_t& size);
+
+// Gives the file that `to` is open on the permission bits of the regular file that `from` is
+// open on, so that a file made from a private one is private too. Does nothing on Windows, or
+// when either is no regular file.
+void copy_permissions(std::FILE* from, std::FILE* to);
+
+// Ends the process as a write to a pipe whose reader has gone would by default: by SIGPIPE where
+// there is one (status 128 + 13 for the shell), quietly. For a data stream whose reader needs no
+// more, such as `... | head`.
+[[noreturn]] void end_as_broken_pipe();
 
 // Renames `from` over `target`, replacing it in one step. False with errno set on failure.
 bool replace_file(const std::string& from, const std::string& target);

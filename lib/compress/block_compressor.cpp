@@ -1,0 +1,33 @@
+#include "compress/block_compressor.h"
+
+#include <algorithm>
+
+#include "compress/compress_block.h"
+#include "platform/large_pages.h"
+
+BlockCompressor::BlockCompressor(std::uint32_t* table_allocation, const ParallelSettings& settings)
+    : finder_(set_up_match_finder(table_allocation)), settings_(settings) {}
+
+unsigned BlockCompressor::threads() const {
+    if (parallel_.has_value()) return parallel_->threads();
+    return std::max(settings_.threads, 1u);
+}
+
+void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, bool near_distance,
+                                     TokenOutput& out) {
+    if (form_ != TableForm::Whole) {
+        const std::int32_t positions = data_end - kBlockStart;
+        if (form_ == TableForm::Unused && positions <= kDirectoryPositions &&
+            directory_.reserve(static_cast<std::size_t>(positions))) {
+            form_ = TableForm::Directory;
+            return ::compress_block(directory_, finder_, data, data_end, near_distance, out);
+        }
+        // The slot writes scatter over every page of the table: large pages fault it in hundreds
+        // of times less often.
+        platform::prefer_large_pages(finder_.table, std::size_t{kTableSlots} * sizeof *finder_.table);
+        if (form_ == TableForm::Directory) directory_.move_into(finder_.table);
+        form_ = TableForm::Whole;
+        parallel_.emplace(settings_);
+    }
+    parallel_->compress_block(finder_, data, data_end, near_distance, out);
+}
