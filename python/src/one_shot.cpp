@@ -9,6 +9,7 @@
 
 #include "arguments.h"
 #include "errors.h"
+#include "prefault.h"
 
 namespace quillmarsh_python {
 
@@ -35,6 +36,8 @@ py::bytes resized(py::object bytes, std::size_t size) {
 struct FreeLinear {
     void operator()(qmsh_linear_decompressor* handle) const { qmsh_linear_decompressor_free(handle); }
 };
+
+constexpr std::size_t kSlice = std::size_t{1} << 20;
 
 // The most bytes a stream can decode to: a match of 64 bytes in a token of 3.
 std::uint64_t largest_output(std::size_t input_size) { return std::uint64_t{input_size} / 3 * 64 + 64; }
@@ -73,21 +76,27 @@ py::bytes decompress(py::handle data) {
     const auto* at = static_cast<const std::uint8_t*>(input.data());
     std::size_t left = input.size();
     std::size_t produced = 0;
+    auto prefaulter = std::make_unique<Prefaulter>(bytes_data(output), static_cast<std::size_t>(capacity));
     for (;;) {
+        // The stream in slices, so that the prefaulter learns how far the output has come.
         std::size_t consumed = 0;
         qmsh_status status;
         {
             py::gil_scoped_release unlocked;
-            status = qmsh_linear_decompressor_write(handle, at, left, &consumed, bytes_data(output),
+            status = qmsh_linear_decompressor_write(handle, at, std::min(left, kSlice), &consumed, bytes_data(output),
                                                     static_cast<std::size_t>(capacity), &produced);
         }
         at += consumed;
         left -= consumed;
-        if (status == QMSH_OK) break;
+        prefaulter->reached(produced);
+        if (status == QMSH_OK && left == 0) break;
+        if (status == QMSH_OK) continue;
         if (status != QMSH_ERROR_OUTPUT_TOO_SMALL || capacity >= most) raise_status(status, "decompress");
+        prefaulter->stop();  // the buffer may move
         capacity = std::min(most, 2 * capacity);
         output = resized(std::move(output), static_cast<std::size_t>(capacity));
     }
+    prefaulter.reset();
     py::bytes result = resized(std::move(output), produced);
     if (qmsh_linear_decompressor_inside_token(handle)) raise_truncated(result, produced);
     return result;

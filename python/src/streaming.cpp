@@ -1,5 +1,6 @@
 #include "streaming.h"
 
+#include <algorithm>
 #include <new>
 
 #include "arguments.h"
@@ -91,44 +92,74 @@ bool Compressor::finished() {
     return exclusively(in_use_, [&] { return !handle_; });
 }
 
+int KeptPieces::write(void* context, const void* bytes, size_t size) {
+    auto* pieces = static_cast<KeptPieces*>(context);
+    try {
+        if (pieces->count == QMSH_DECOMPRESSOR_PIECES_KEPT) {
+            // The oldest kept piece is about to be reused by the decoder.
+            pieces->older.append(pieces->kept[0].bytes, pieces->kept[0].size);
+            std::move(pieces->kept + 1, pieces->kept + pieces->count, pieces->kept);
+            --pieces->count;
+        }
+        pieces->kept[pieces->count++] = Piece{static_cast<const char*>(bytes), size};
+        return 0;
+    } catch (const std::bad_alloc&) {
+        pieces->out_of_memory = true;
+        return 1;
+    }
+}
+
+py::bytes KeptPieces::take() {
+    std::size_t size = older.size();
+    for (std::size_t piece = 0; piece < count; ++piece) size += kept[piece].size;
+    PyObject* result = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+    if (result == nullptr) throw py::error_already_set();
+    char* at = std::copy(older.begin(), older.end(), PyBytes_AS_STRING(result));
+    for (std::size_t piece = 0; piece < count; ++piece) at = std::copy_n(kept[piece].bytes, kept[piece].size, at);
+    older.clear();  // keeps its capacity for the next call
+    count = 0;
+    return py::reinterpret_steal<py::bytes>(result);
+}
+
 Decompressor::Decompressor() {
     qmsh_decompressor* handle = nullptr;
     const qmsh_status status =
-        exclusively(in_use_, [&] { return qmsh_decompressor_create(&Collected::write, &collected_, &handle); });
+        exclusively(in_use_, [&] { return qmsh_decompressor_create(&KeptPieces::write, &pieces_, &handle); });
     if (status != QMSH_OK) raise_status(status, "Decompressor");
     handle_.reset(handle);
 }
 
+// A call's output is taken with the GIL back but the handle still held, before another call can
+// hand over more pieces; nobody waits for the handle while holding the GIL, so this cannot
+// deadlock.
 py::bytes Decompressor::decompress(py::handle data) {
     const ByteView input(data, "data");
-    std::string output;
-    const qmsh_status status = exclusively(in_use_, [&] {
-        if (!handle_) return QMSH_ERROR_BAD_STATE;
-        const qmsh_status written = qmsh_decompressor_write(handle_.get(), input.data(), input.size());
-        output.swap(collected_.bytes);
-        return written;
-    });
+    py::gil_scoped_release unlocked;
+    std::lock_guard<std::mutex> held(in_use_);
+    const qmsh_status status =
+        handle_ ? qmsh_decompressor_write(handle_.get(), input.data(), input.size()) : QMSH_ERROR_BAD_STATE;
+    py::gil_scoped_acquire locked;
     if (status == QMSH_ERROR_BAD_STATE) raise_finished("Decompressor.decompress");
-    if (status == QMSH_ERROR_WRITE_FAILED && collected_.out_of_memory) throw std::bad_alloc();
+    if (status == QMSH_ERROR_WRITE_FAILED && pieces_.out_of_memory) throw std::bad_alloc();
     if (status != QMSH_OK) raise_status(status, "Decompressor.decompress");
-    return py::bytes(output.data(), output.size());
+    return pieces_.take();
 }
 
 py::bytes Decompressor::flush() {
-    std::string output;
-    const qmsh_status status = exclusively(in_use_, [&] {
-        if (!handle_) return QMSH_ERROR_BAD_STATE;
-        const qmsh_status finished = qmsh_decompressor_finish(handle_.get());
+    py::gil_scoped_release unlocked;
+    std::lock_guard<std::mutex> held(in_use_);
+    const qmsh_status status = handle_ ? qmsh_decompressor_finish(handle_.get()) : QMSH_ERROR_BAD_STATE;
+    if (handle_) {
         final_inside_token_ = qmsh_decompressor_inside_token(handle_.get()) != 0;
         final_output_size_ = qmsh_decompressor_output_size(handle_.get());
-        handle_.reset();
-        output.swap(collected_.bytes);
-        return finished;
-    });
+    }
+    py::gil_scoped_acquire locked;
     if (status == QMSH_ERROR_BAD_STATE) raise_finished("Decompressor.flush");
-    if (status == QMSH_ERROR_WRITE_FAILED && collected_.out_of_memory) throw std::bad_alloc();
-    py::bytes rest(output.data(), output.size());
-    if (status == QMSH_ERROR_TRUNCATED_INPUT) raise_truncated(rest, output.size());
+    if (status == QMSH_ERROR_WRITE_FAILED && pieces_.out_of_memory) throw std::bad_alloc();
+    // The last pieces live in the history until the handle goes, which gives back its memory.
+    py::bytes rest = pieces_.take();
+    handle_.reset();
+    if (status == QMSH_ERROR_TRUNCATED_INPUT) raise_truncated(rest, static_cast<std::size_t>(py::len(rest)));
     if (status != QMSH_OK) raise_status(status, "Decompressor.flush");
     return rest;
 }

@@ -44,6 +44,25 @@ private:
     unsigned threads_ = 0;
 };
 
+// The pieces a decompressor's write function has been given since the last call. A piece stays
+// valid until QMSH_DECOMPRESSOR_PIECES_KEPT more have been handed over, so the last ones are kept
+// as pointers into the decoder's history and copied once, into the result; only older ones, in a
+// call that produces more, are copied aside first.
+struct KeptPieces {
+    struct Piece {
+        const char* bytes;
+        std::size_t size;
+    };
+    std::string older;  // the output before the kept pieces
+    Piece kept[QMSH_DECOMPRESSOR_PIECES_KEPT];
+    std::size_t count = 0;
+    bool out_of_memory = false;
+
+    static int write(void* context, const void* bytes, size_t size);
+    // The output so far as one bytes object; needs the GIL, and the handle not to have moved on.
+    py::bytes take();
+};
+
 class Decompressor {
 public:
     Decompressor();
@@ -58,7 +77,7 @@ private:
         void operator()(qmsh_decompressor* handle) const { qmsh_decompressor_free(handle); }
     };
     std::mutex in_use_;
-    Collected collected_;
+    KeptPieces pieces_;
     std::unique_ptr<qmsh_decompressor, Free> handle_;
     bool final_inside_token_ = false;  // once flushed, when the handle is gone
     std::uint64_t final_output_size_ = 0;

@@ -214,3 +214,23 @@ def test_one_object_from_two_threads():
     poller.join()
     assert decoded == case("runs 3 MB")
     assert sizes == sorted(sizes) and sizes[-1] <= len(decoded)
+
+
+@pytest.mark.parametrize("name", ["several blocks", "one block and one byte", "text 2 MB"])
+def test_results_larger_than_the_first_guess(program, name):
+    """One-shot decoding grows its result past four times the stream (with the page prefaulter
+    running, from 8 MiB of result on), and a streaming call that decodes more than the decoder's
+    kept pieces copies the older ones aside."""
+    data = case(name)
+    stream = program_stream(name, "c")
+    assert quillmarsh.decompress(stream) == data
+    if name != "text 2 MB":
+        assert len(data) > 4 * len(stream) + 4096 and 4 * len(stream) >= 8 << 20
+    whole = quillmarsh.Decompressor()
+    first = whole.decompress(stream)
+    assert first + whole.flush() == data
+    assert len(first) > 8 << 20 or name == "text 2 MB"  # more than the 8 kept pieces of 1 MiB
+    for size in (4 << 20, 1 << 20):
+        decompressor = quillmarsh.Decompressor()
+        decoded = [decompressor.decompress(piece) for piece in pieces(stream, size)]
+        assert b"".join(decoded) + decompressor.flush() == data, f"pieces of {size} bytes"
