@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -162,17 +163,21 @@ TEST(QmshSignals, ASignalLeavesTheOutputsAsTheyWere) {
     EXPECT_TRUE(fs::exists(dir / "slow.QMSH"));
 }
 
-// A private file's compressed and decompressed forms are private too.
-TEST(QmshPermissions, AnOutputHasTheInputsPermissions) {
-    if (under_runner()) GTEST_SKIP() << "the permission bits are POSIX's";
+// A private file's compressed and decompressed forms are private too, and both keep its time.
+TEST(QmshPermissions, AnOutputHasTheInputsPermissionsAndTime) {
+    if (under_runner()) GTEST_SKIP() << "the permission bits and times are POSIX's";
     TempDir dir;
     write_file(dir / "private", bytes_of("for one reader only\n"));
     fs::permissions(dir / "private", fs::perms::owner_read | fs::perms::owner_write);
+    const auto time = fs::last_write_time(dir / "private") - std::chrono::hours(50);
+    fs::last_write_time(dir / "private", time);
     ASSERT_EQ(run_script(dir, "umask 022; $QMSH private && mv private kept && $UNQMSH private.QMSH"), 0);
-    for (const char* name : {"private.QMSH", "private"})
+    for (const char* name : {"private.QMSH", "private"}) {
         EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write)
             << name;
+        EXPECT_TRUE(fs::last_write_time(dir / name) == time) << name;
+    }
 }
 
 }  // namespace

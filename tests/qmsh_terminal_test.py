@@ -31,12 +31,13 @@ def words(size):
     return "".join(out).encode()[:size]
 
 
-def run_on_terminal(args, cwd, stdout_on_terminal):
-    """Runs the program with standard error (and standard output, if asked) on a terminal; its
-    status and everything the terminal got."""
+def run_on_terminal(args, cwd, stdout_on_terminal, stdin_on_terminal=False):
+    """Runs the program with standard error (and standard output or input, if asked) on a
+    terminal; its status and everything the terminal got."""
     master, slave = pty.openpty()
     stdout = slave if stdout_on_terminal else subprocess.DEVNULL
-    process = subprocess.Popen(args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout, stderr=slave)
+    stdin = slave if stdin_on_terminal else subprocess.DEVNULL
+    process = subprocess.Popen(args, cwd=cwd, stdin=stdin, stdout=stdout, stderr=slave)
     os.close(slave)
     screen = bytearray()
     while True:
@@ -102,6 +103,12 @@ def main():
         status, _ = run_on_terminal([qmsh, "-q", "small.txt"], work, False)
         status, screen = run_on_terminal([qmsh, "-dcq", "small.txt.QMSH"], work, True)
         check(status == 0 and screen == b"a line for the screen\r\n", "%d %r" % (status, screen))
+        # Nor is compressed data read from one: the run would only wait for typed bytes.
+        for args in ([qmsh, "-d"], [qmsh, "-t", "-"], [qmsh, "-l"]):
+            status, screen = run_on_terminal(args, work, False, True)
+            check(status == 1, "%s: status %d" % (args[1:], status))
+            check(screen.replace(b"\r\n", b"\n").endswith(
+                b"qmsh: compressed data is not read from a terminal; use -f to force\n"), repr(screen[:300]))
     print("qmsh terminal test passed")
 
 

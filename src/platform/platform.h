@@ -74,6 +74,11 @@ bool regular_file_size(std::FILE* file, std::uint64_t& size);
 // when either is no regular file.
 void copy_permissions(std::FILE* from, std::FILE* to);
 
+// Gives the file that `to` is open on the modification time (and access time) of the regular
+// file that `from` is open on, as an output made from it keeps them. `to` must have been flushed,
+// and be written no more. Does nothing on Windows, or when either is no regular file.
+void copy_times(std::FILE* from, std::FILE* to);
+
 // Ends the process as a write to a pipe whose reader has gone would by default: by SIGPIPE where
 // there is one (status 128 + 13 for the shell), quietly. For a data stream whose reader needs no
 // more, such as `... | head`.

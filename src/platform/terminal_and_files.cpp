@@ -20,6 +20,8 @@ bool regular_file_size(std::FILE* file, std::uint64_t& size) {
 
 void copy_permissions(std::FILE*, std::FILE*) {}
 
+void copy_times(std::FILE*, std::FILE*) {}
+
 [[noreturn]] void end_as_broken_pipe() { std::_Exit(1); }
 
 #else
@@ -39,6 +41,15 @@ void copy_permissions(std::FILE* from, std::FILE* to) {
     if (fstat(fileno(from), &from_info) != 0 || !S_ISREG(from_info.st_mode)) return;
     if (fstat(fileno(to), &to_info) != 0 || !S_ISREG(to_info.st_mode)) return;
     fchmod(fileno(to), from_info.st_mode & 0777);
+}
+
+void copy_times(std::FILE* from, std::FILE* to) {
+    struct stat from_info;
+    struct stat to_info;
+    if (fstat(fileno(from), &from_info) != 0 || !S_ISREG(from_info.st_mode)) return;
+    if (fstat(fileno(to), &to_info) != 0 || !S_ISREG(to_info.st_mode)) return;
+    const struct timespec times[2] = {from_info.st_atim, from_info.st_mtim};
+    futimens(fileno(to), times);
 }
 
 [[noreturn]] void end_as_broken_pipe() {

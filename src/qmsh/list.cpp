@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "qmsh/console.h"
 #include "qmsh/progress.h"
+#include "qmsh/run_file.h"
 #include "qmsh/sizes.h"
 
 namespace {
@@ -33,6 +34,7 @@ bool list_file(const std::string& name, ListTotals& totals) {
     const std::string label = from_standard_input ? "(stdin)" : name;
     std::error_code ignored;
     if (!from_standard_input && std::filesystem::is_directory(name, ignored)) return fail(name.c_str(), EISDIR);
+    if (from_standard_input && refuses_terminal_input(Operation::List)) return false;
     std::FILE* input = from_standard_input ? platform::binary_standard_input() : std::fopen(name.c_str(), "rb");
     if (input == nullptr) return fail(name.c_str(), errno);
     Progress progress(label, input);

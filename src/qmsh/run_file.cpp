@@ -162,9 +162,13 @@ bool run_open(Session& session, const std::string& label, std::FILE* input, cons
         abandon_output(output);
         return report_cut_short(label, decoded);
     }
-    if (outcome == RunOutcome::Completed && destination.kind == Destination::Kind::File && !commit_output(output)) {
-        outcome = RunOutcome::OutputFailed;
-        error = errno;
+    if (outcome == RunOutcome::Completed && destination.kind == Destination::Kind::File) {
+        // The run has flushed every byte: the times set now are the ones the file keeps.
+        if (input != stdin) platform::copy_times(input, output.stream);
+        if (!commit_output(output)) {
+            outcome = RunOutcome::OutputFailed;
+            error = errno;
+        }
     }
     switch (outcome) {
     case RunOutcome::Completed:
@@ -186,6 +190,12 @@ bool run_open(Session& session, const std::string& label, std::FILE* input, cons
 
 }  // namespace
 
+bool refuses_terminal_input(Operation operation) {
+    if (operation == Operation::Compress || !platform::is_terminal(stdin)) return false;
+    console::report("compressed data is not read from a terminal; use -f to force");
+    return true;
+}
+
 bool run_file(Session& session, const std::string& name) {
     const Options& options = session.options;
     const bool from_standard_input = name == "-";
@@ -194,6 +204,7 @@ bool run_file(Session& session, const std::string& name) {
     if (!destination) return false;
     std::error_code ignored;
     if (!from_standard_input && std::filesystem::is_directory(name, ignored)) return fail(name.c_str(), EISDIR);
+    if (from_standard_input && !options.force && refuses_terminal_input(options.operation)) return false;
     Input input(from_standard_input ? platform::binary_standard_input() : std::fopen(name.c_str(), "rb"));
     if (!input) return fail(name.c_str(), errno);
     if (!run_open(session, label, input.get(), *destination)) return false;

@@ -19,3 +19,7 @@ struct Session {
 // Runs the session's operation (compression, decompression or test) on the file named `name` as
 // typed, `-` for standard input. Every failure is reported; false after one.
 bool run_file(Session& session, const std::string& name);
+
+// True, after a message, when an operation that reads compressed data would read it from a
+// terminal: typed bytes are no stream, and the run would only wait.
+bool refuses_terminal_input(Operation operation);

@@ -1,2 +1,0 @@
-# Written by the build from the project's version.
-__version__ = "3.0"

@@ -1,2 +1,0 @@
-# Empty compiler generated dependencies file for qm_numfmt.
-# This may be replaced when dependencies are built.

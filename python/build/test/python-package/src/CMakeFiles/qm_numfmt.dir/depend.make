@@ -1,2 +1,0 @@
-# Empty dependencies file for qm_numfmt.
-# This may be replaced when dependencies are built.
