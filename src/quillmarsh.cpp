@@ -46,7 +46,7 @@ RunOutcome carry_out(Run& run) {
     // Mode D keeps the whole text in a buffer of its own, which also serves the matches; the
     // library's decompressor and compressor keep their own buffers.
     if (run.mode == 'D') return decode_in_memory(run.input, run.output, run.output.name);
-    if (run.mode == 'd') return decode_stream(run.input, run.output.stream, run.start.processor);
+    if (run.mode == 'd') return decode_stream(run.input, run.output.stream, run.start);
     return compress_blocks(run.input, run.output.stream, run.mode == 'C', run.start, run.threads);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// Drain function of a ByteSink or RingWindow whose context is a FILE*.
+// A write function whose context is a FILE*.
 bool drain_to_file(void* file, const std::uint8_t* bytes, std::size_t size);
 
 // Reads up to `size` bytes, retrying short reads, so that fewer bytes mean the end of the input

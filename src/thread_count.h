@@ -1,11 +1,12 @@
-// The number of threads modes c and C compress on.
+// The number of threads modes c and C ask the library to compress on.
 #pragma once
 
 #include <optional>
 
-#include "compress/parallel_compressor.h"
+// The count that leaves the choice to the library: one thread per processor the process may run on.
+inline constexpr unsigned kLibraryDefaultThreads = 0;
 
-// What the environment variable QUILLMARSH_THREADS asks for: a whole number from 1 up (above
-// kMaxCompressionThreads it counts as that). Unset, the processors this process may run on. Any
-// other value is reported on standard error, after `program` and a colon, and gives nothing.
+// What the environment variable QUILLMARSH_THREADS asks for: a whole number from 1 up (the library
+// runs on at most its own limit of them). Unset, kLibraryDefaultThreads. Any other value is
+// reported on standard error, after `program` and a colon, and gives nothing.
 std::optional<unsigned> compression_threads(const char* program);

@@ -11,7 +11,7 @@
 #include "compressors.h"
 #include "decoders.h"
 #include "generated_inputs.h"
-#include "platform/cpu_count.h"
+#include "system/cpu_count.h"
 #include "reference_compressor.h"
 #include "test_support.h"
 
@@ -21,7 +21,7 @@ constexpr std::size_t kBlock = 16777216;
 
 // The thread counts every input is compressed with, after one thread: two, a count that leaves
 // batches unevenly split, more threads than most machines' cores, and the program's default.
-std::vector<unsigned> thread_counts() { return {2, 3, 7, platform::usable_processors()}; }
+std::vector<unsigned> thread_counts() { return {2, 3, 7, qmsh::system::usable_processors()}; }
 
 void expect_same(const Compressed& actual, const Compressed& expected) {
     ASSERT_EQ(actual.bytes.size(), expected.bytes.size());

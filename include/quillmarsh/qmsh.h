@@ -61,13 +61,17 @@ QMSH_API const char *qmsh_status_name(qmsh_status status);
 QMSH_API const char *qmsh_version_string(void);
 QMSH_API unsigned qmsh_version_number(void);
 
+/* The compressor's block: it compresses its input in blocks of this many bytes, each full block
+ * serving as the window that the next one's matches reach back into. */
+#define QMSH_BLOCK_SIZE 16777216
+
 /* Options of a compression. Set up with qmsh_compress_options_init, then change the fields you
  * need: the init function fills struct_size, so that later versions can add fields behind the
  * present ones and still read what an older caller passes. */
 typedef struct qmsh_compress_options {
     size_t struct_size;   /* sizeof(qmsh_compress_options) as the caller knows it */
     int near_distance;    /* nonzero: near-distance priority (the program's mode C) */
-    unsigned threads;     /* 0: one per processor the process may run on */
+    unsigned threads;     /* 0: one per processor the process may run on (at most 256) */
 } qmsh_compress_options;
 
 QMSH_API void qmsh_compress_options_init(qmsh_compress_options *options);

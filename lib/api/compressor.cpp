@@ -14,7 +14,7 @@
 #include "compress/block_compressor.h"
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
-#include "platform/cpu_count.h"
+#include "system/cpu_count.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {
@@ -30,7 +30,7 @@ using Allocation = std::unique_ptr<T, FreeDeleter>;
 
 // The threads asked for: 0 means one per processor the process may run on.
 unsigned thread_count(unsigned asked) {
-    return std::min(asked == 0 ? platform::usable_processors() : asked, kMaxCompressionThreads);
+    return std::min(asked == 0 ? qmsh::system::usable_processors() : asked, kMaxCompressionThreads);
 }
 
 template <class T>

@@ -7,7 +7,7 @@
 #include "codec/token_reader.h"
 #include "codec/token_shapes.h"
 #include "codec/tokens.h"
-#include "platform/large_pages.h"
+#include "system/large_pages.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::uint8_t* aligned_ring(std::uint8_t* allocation) {
 
 std::uint8_t* advised_ring(std::uint8_t* allocation) {
     std::uint8_t* ring = aligned_ring(allocation);
-    platform::prefer_large_pages(ring, qmsh::RingWindow::kBufferSize);
+    qmsh::system::prefer_large_pages(ring, qmsh::RingWindow::kBufferSize);
     return ring;
 }
 
@@ -102,7 +102,7 @@ uint64_t qmsh_decompressor_output_size(const qmsh_decompressor* decompressor) {
 size_t qmsh_decompressor_prefault(const qmsh_decompressor* decompressor, size_t offset) {
     if (decompressor == nullptr || offset >= qmsh::RingWindow::kBufferSize) return 0;
     const std::size_t size = std::min(kPrefaultStep, qmsh::RingWindow::kBufferSize - offset);
-    if (!platform::populate_pages(decompressor->ring() + offset, size)) return 0;
+    if (!qmsh::system::populate_pages(decompressor->ring() + offset, size)) return 0;
     return offset + size < qmsh::RingWindow::kBufferSize ? offset + size : 0;
 }
 

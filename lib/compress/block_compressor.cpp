@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compress/compress_block.h"
-#include "platform/large_pages.h"
+#include "system/large_pages.h"
 
 BlockCompressor::BlockCompressor(std::uint32_t* table_allocation, const ParallelSettings& settings)
     : finder_(set_up_match_finder(table_allocation)), settings_(settings) {}
@@ -24,7 +24,7 @@ void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, 
         }
         // The slot writes scatter over every page of the table: large pages fault it in hundreds
         // of times less often.
-        platform::prefer_large_pages(finder_.table, std::size_t{kTableSlots} * sizeof *finder_.table);
+        qmsh::system::prefer_large_pages(finder_.table, std::size_t{kTableSlots} * sizeof *finder_.table);
         if (form_ == TableForm::Directory) directory_.move_into(finder_.table);
         form_ = TableForm::Whole;
         parallel_.emplace(settings_);

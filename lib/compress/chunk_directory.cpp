@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/large_pages.h"
+#include "system/large_pages.h"
 
 using bucket_search::kChunkSlots;
 
@@ -35,8 +35,8 @@ bool ChunkDirectory::reserve(std::size_t positions) {
     }
     // Both are written wherever the hashes lead, the directory scattered and the pool from its
     // start on: large pages fault them in hundreds of times less often.
-    platform::prefer_large_pages(entries_memory_.get(), (entries + 8) * sizeof(std::uint64_t));
-    platform::prefer_large_pages(pool_memory_.get(), (most + 1) * kChunkSlots * sizeof(std::uint32_t));
+    qmsh::system::prefer_large_pages(entries_memory_.get(), (entries + 8) * sizeof(std::uint64_t));
+    qmsh::system::prefer_large_pages(pool_memory_.get(), (most + 1) * kChunkSlots * sizeof(std::uint32_t));
     entries_ = first_line(entries_memory_.get());
     pool_ = first_line(pool_memory_.get());
     mask_ = entries - 1;

@@ -22,8 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quillmarsh/qmsh.h"
+
 // Block buffer: the window half (the previous full block) below the block half.
-inline constexpr std::int32_t kBlockSize = 1 << 24;
+inline constexpr std::int32_t kBlockSize = QMSH_BLOCK_SIZE;
 inline constexpr std::int32_t kBlockStart = kBlockSize;
 inline constexpr std::int32_t kBlockBufferSize = 2 * kBlockSize;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,10 @@
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
 #include "numfmt.h"
-#include "platform/large_pages.h"
+#include "platform/memory_pages.h"
 #include "quillmarsh/qmsh.h"
 #include "rates.h"
+#include "run_clock.h"
 #include "streams.h"
 
 namespace {
@@ -134,13 +136,13 @@ void print_text_report(const LineStatistics& stats, std::uint64_t size, std::uin
     std::printf("Original/Compressed ratio: %1.2f:1\n", ratio);
 }
 
-// Copies the text behind itself 32 times and prints the rate since `start`. The copies go through
-// a pointer the compiler cannot see through, so none of them is dropped as redundant.
-void run_copy_benchmark(std::uint8_t* text, std::uint64_t size, std::clock_t start) {
+// Copies the text behind itself 32 times and prints the rate over the run's seconds so far. The
+// copies go through a pointer the compiler cannot see through, so none of them is dropped as
+// redundant.
+void run_copy_benchmark(std::uint8_t* text, std::uint64_t size, const RunClock& clock) {
     void* (*volatile copy)(void*, const void*, std::size_t) = std::memcpy;
     for (int i = 0; i < kBenchmarkCopies; ++i) copy(text + size, text, static_cast<std::size_t>(size));
-    const std::clock_t t3 = std::clock();
-    const std::uint64_t rate = bytes_per_second(kBenchmarkCopies * size, start, t3) >> kMiBShift;
+    const std::uint64_t rate = bytes_per_second(kBenchmarkCopies * size, clock.seconds()) >> kMiBShift;
     char size_text[kGroupedBufferSize];
     char rate_text[kGroupedBufferSize];
     std::printf("Performance of memcpy() for block %s bytes in length: %s MB/s\n",
@@ -163,7 +165,7 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     TextBuffer text(buffer, kTextBufferSize);
     // Fewer, larger page faults as the text and the benchmark's copy fill the buffer.
     platform::prefer_large_pages(buffer, kTextBufferSize);
-    const std::clock_t start = std::clock();
+    const RunStart start{std::clock(), std::chrono::steady_clock::now()};
 
     // A regular file takes the text while the reports and the benchmark run: nobody sees it
     // before the run ends. A console, a pipe or a device gets it only when the report says so.
@@ -175,6 +177,9 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     TextPrefault prefault{buffer};
     PieceWriter helper(write_text, output.stream, 1);
     helper.start(prefault_text, &prefault);
+    // With the helper thread writing and faulting in beside the decoding and the copies,
+    // processor time would run ahead of the wall.
+    const RunClock clock{start, helper.threaded()};
 
     qmsh_linear_decompressor* decompressor = nullptr;
     if (qmsh_linear_decompressor_create(&decompressor) != QMSH_OK) {
@@ -203,9 +208,9 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     if (write_early) helper.submit(text.data, static_cast<std::size_t>(size));
 
     warn_if_cut_short(qmsh_linear_decompressor_inside_token(decompressor) != 0);
-    print_throughput(stdout, size, consumed, start);
+    print_throughput(stdout, size, consumed, clock);
     print_text_report(lines.statistics(), size, consumed);
-    run_copy_benchmark(text.data, size, start);
+    run_copy_benchmark(text.data, size, clock);
 
     std::puts("Writing the decompressed stream at once ...");
     if (!write_early) helper.submit(text.data, static_cast<std::size_t>(size));

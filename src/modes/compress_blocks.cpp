@@ -2,12 +2,12 @@
 
 #include "modes/compress_report.h"
 #include "modes/compress_stream.h"
-#include "modes/compression_clock.h"
+#include "run_clock.h"
 
 namespace {
 
 struct BlockLines {
-    CompressionClock clock;
+    RunClock clock;
 };
 
 void print_block_line(void* context, std::uint64_t index, std::uint64_t size, std::uint64_t position) {
@@ -24,7 +24,7 @@ RunOutcome compress_blocks(std::FILE* input, std::FILE* output, bool near_distan
         std::fputs("Quillmarsh: Out of memory.\n", stderr);
         return RunOutcome::NoMemory;
     }
-    BlockLines lines{CompressionClock{start, qmsh_compressor_threads(compressor.get()) > 1}};
+    BlockLines lines{RunClock{start, qmsh_compressor_threads(compressor.get()) > 1}};
     print_table_size_line();
     CompressionWatch watch;
     watch.context = &lines;

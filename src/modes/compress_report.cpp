@@ -2,8 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 
-#include "compress/match_finder.h"
 #include "numfmt.h"
 
 void print_table_size_line() { std::printf("HTSIZE: %ldslots x 4bytes = %ldMB\n", 268435456L, 1024L); }
@@ -33,7 +33,8 @@ void print_compression_report(std::FILE* to, const qmsh_compress_counters& count
     std::fprintf(to, "CutOff: %ld\n", 48L);
     std::fprintf(to, "CutOffs: %" PRId64 "\n", counters.cut_offs);
     std::fprintf(to, "Hash_Table_Size: %ld bits\n", 28L);
-    for (long k = 0; k < kOrders; ++k) {
+    // One line group per hash order, as the counters hold them.
+    for (long k = 0; k < static_cast<long>(std::size(counters.hash_breaks)); ++k) {
         std::fprintf(to, "HASHORDER[%ld]: %ld\n", k, k == 0 ? 11L : 4L);
         std::fprintf(to, "HASHBUCKET[%ld]: %ld\n", k, k == 0 ? 64L : 512L);
         std::fprintf(to, "HashBreaks[%ld]: %" PRId64 "\n", k, counters.hash_breaks[k]);

@@ -8,7 +8,7 @@
 namespace {
 
 // The compressor's blocks: each full one is the window of the next.
-constexpr std::size_t kBlockSize = std::size_t{1} << 24;
+constexpr std::size_t kBlockSize = QMSH_BLOCK_SIZE;
 
 int write_to_file(void* file, const void* bytes, size_t size) {
     return drain_to_file(file, static_cast<const std::uint8_t*>(bytes), size) ? 0 : 1;

@@ -87,6 +87,7 @@ RunOutcome decode_file(std::FILE* input, std::FILE* output, const DecodeWatch& w
     owner.reset(decompressor);
     prefault.decompressor = decompressor;
     writer.start(prefault_step, &prefault);
+    result.threaded = writer.threaded();
     // The input's last kLargestToken bytes read so far are held back at the front of the buffer.
     std::vector<std::uint8_t> buffer(kLargestToken + kStreamChunk);
     std::size_t held = 0;

@@ -18,6 +18,7 @@ struct DecodeResult {
     std::uint64_t produced = 0;  // decoded bytes
     bool cut_short = false;      // the stream ends inside a token
     std::uint64_t last_token = 0;  // when cut short: the input offset where that token began
+    bool threaded = false;       // a writer thread wrote beside the decoding
 };
 
 // Decodes all of input into output, or into nothing when output is null (a test of the

@@ -3,12 +3,13 @@
 #include "modes/decode_file.h"
 #include "modes/decode_report.h"
 
-RunOutcome decode_stream(std::FILE* input, std::FILE* output, std::clock_t start) {
+RunOutcome decode_stream(std::FILE* input, std::FILE* output, const RunStart& start) {
     DecodeResult result;
     const RunOutcome outcome = decode_file(input, output, DecodeWatch{}, result);
     if (outcome == RunOutcome::NoMemory) std::fputs("Quillmarsh: Out of memory.\n", stderr);
     if (outcome != RunOutcome::Completed) return outcome;
     warn_if_cut_short(result.cut_short);
-    print_throughput(stdout, result.produced, result.consumed, start);
+    // With the writer on a thread of its own, processor time would run ahead of the wall.
+    print_throughput(stdout, result.produced, result.consumed, RunClock{start, result.threaded});
     return RunOutcome::Completed;
 }

@@ -24,6 +24,7 @@ void PieceWriter::start(IdleStep step, void* context) {
     idle_context_ = context;
     try {
         thread_ = std::thread(&PieceWriter::run, this);
+        threaded_ = true;
     } catch (const std::system_error&) {
         // No thread (the address space may be too small for its stack): write on the caller's.
         idle_ = nullptr;

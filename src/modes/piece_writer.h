@@ -40,6 +40,10 @@ public:
     // The idle work may have more to do: a step that said Waiting is tried again.
     void wake();
 
+    // True when the pieces are written on a thread of the writer's own (from `start` until
+    // `finish`).
+    bool threaded() const { return threaded_; }
+
     // Ends the idle work for good; returns once no step of it is running.
     void stop_idle_work();
 
@@ -77,5 +81,6 @@ private:
     bool failed_ = false;
     int failure_errno_ = 0;
     bool finished_ = false;
+    bool threaded_ = false;
     std::thread thread_;
 };

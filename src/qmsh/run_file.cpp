@@ -9,7 +9,7 @@
 
 #include "modes/compress_report.h"
 #include "modes/compress_stream.h"
-#include "modes/compression_clock.h"
+#include "run_clock.h"
 #include "modes/decode_file.h"
 #include "modes/decode_report.h"
 #include "output_file.h"
@@ -73,7 +73,7 @@ RunOutcome compress(Session& session, std::FILE* input, std::FILE* output, Progr
     const CompressorHandle compressor =
         create_file_compressor(output, session.options.near_distance, session.threads);
     if (!compressor) return RunOutcome::NoMemory;
-    const CompressionClock clock{start, qmsh_compressor_threads(compressor.get()) > 1};
+    const RunClock clock{start, qmsh_compressor_threads(compressor.get()) > 1};
     CompressionWatch watch;
     watch.context = &progress;
     watch.read = Progress::show;
@@ -90,7 +90,7 @@ RunOutcome compress(Session& session, std::FILE* input, std::FILE* output, Progr
 }
 
 RunOutcome decompress(std::FILE* input, std::FILE* output, Progress& progress, Sizes& sizes, DecodeResult& result) {
-    const std::clock_t start = std::clock();
+    const RunStart start{std::clock(), std::chrono::steady_clock::now()};
     DecodeWatch watch;
     watch.context = &progress;
     watch.read = Progress::show;
@@ -99,7 +99,7 @@ RunOutcome decompress(std::FILE* input, std::FILE* output, Progress& progress, S
     sizes = {result.consumed, result.produced};
     if (console::shows_reports() && !result.cut_short) {
         console::clear_progress();
-        print_throughput(stderr, result.produced, result.consumed, start);
+        print_throughput(stderr, result.produced, result.consumed, RunClock{start, result.threaded});
     }
     return RunOutcome::Completed;
 }

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace qmsh::system {
 
 // Asks the system to back the untouched parts of this memory with large pages, where it can.
 // Contents are unchanged; pages not yet touched still read as zeros. A hint only: it may do
@@ -15,4 +15,4 @@ void prefer_large_pages(void* memory, std::size_t size);
 // only: false when the system offers no such thing.
 bool populate_pages(void* memory, std::size_t size);
 
-}  // namespace platform
+}  // namespace qmsh::system

@@ -1,4 +1,4 @@
-#include "platform/large_pages.h"
+#include "system/large_pages.h"
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace qmsh::system {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool populate_pages(void* memory, std::size_t size) {
 #endif
 }
 
-}  // namespace platform
+}  // namespace qmsh::system

@@ -1,4 +1,4 @@
-#include "platform/cpu_count.h"
+#include "system/cpu_count.h"
 
 #include <thread>
 
@@ -14,7 +14,7 @@
 #include <sched.h>
 #endif
 
-namespace platform {
+namespace qmsh::system {
 
 unsigned usable_processors() {
 #ifdef _WIN32
@@ -32,4 +32,4 @@ unsigned usable_processors() {
     return machine != 0 ? machine : 1;
 }
 
-}  // namespace platform
+}  // namespace qmsh::system
