@@ -118,7 +118,8 @@ compression_against_lz4() {
     echo
 }
 
-# The text on 1, 2, 4 and 8 threads and on every processor, against lz4 -9 in the same run.
+# The text on 1, 2, 4 and 8 threads and on every processor, against lz4 -9 in the same run, and
+# each one's speedup over one thread.
 threads_row() {
     local commands=()
     for threads in 1 2 4 8; do
@@ -128,7 +129,17 @@ threads_row() {
     hyperfine --runs "$runs" --warmup 1 --style basic --export-json "$work/threads.json" "${commands[@]}" \
         -n "lz4 -9" "lz4 -9 -q -c $text > $work/out.lz4" >/dev/null
     echo "Threads, mode c on the text, $(nproc) cores:"
-    medians "$work/threads.json" "lz4 -9"
+    python3 - "$work/threads.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+lz4 = next(r["median"] for r in results if r["command"] == "lz4 -9")
+one = next(r["median"] for r in results if r["command"].endswith("QUILLMARSH_THREADS=1"))
+print("| Command | Median wall s | vs lz4 -9 | speedup over one thread |")
+print("|---|---|---|---|")
+for r in results:
+    speedup = f"{one / r['median']:.2f}" if r["command"].startswith("quillmarsh") else ""
+    print(f"| {r['command']} | {r['median']:.3f} | {r['median'] / lz4:.2f} | {speedup} |")
+PY
     echo
 }
 

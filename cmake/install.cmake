@@ -1,5 +1,5 @@
-# What `cmake --install` puts where, and the Debian packages that cpack makes of it: the program
-# with its manual page, the shared library, and the development files (header, static library,
+# What `cmake --install` puts where, and the Debian packages that cpack makes of it: the programs
+# with their manual pages, the shared library, and the development files (header, static library,
 # pkg-config file, CMake package, library manual page). The directories and the default component
 # are set by install_dirs.cmake.
 include(CMakePackageConfigHelpers)
@@ -145,7 +145,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME ${package_of_program})
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
-  "compressor for the QMSH format\nThe quillmarsh program compresses files into QMSH, decompresses them, and\nprints every occurrence of a pattern in a compressed text with its context.")
+  "compressor for the QMSH format\nqmsh compresses and decompresses files with the command line of the usual Unix\ncompressors (unqmsh and qmshcat are its other names; tar -I qmsh works).\nquillmarsh compresses and decompresses with a fixed command line of its own,\nand prints every occurrence of a pattern in a compressed text with its\ncontext.")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${package_of_runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")

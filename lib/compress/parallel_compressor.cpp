@@ -136,6 +136,8 @@ struct ParallelCompressor::State {
     // steps 1 and 2 when `next` is given, and speculative parses of the current batch's segments,
     // as long as there are any.
     void parse_segments(BatchHistory* next);
+    // The next batch's pieces of steps 1 and 2 that no thread took during the parse.
+    void finish_preparing(BatchHistory& next);
     // One speculative parse; false when there are no segments left.
     bool parse_segment();
     template <class Step>
@@ -231,6 +233,7 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
                 }
             };
             pool->run(parse_job);
+            if (more) finish_preparing(*next);
         } else if (more) {
             hash_and_list(*next);
         }
@@ -276,6 +279,18 @@ void ParallelCompressor::State::parse_segments(BatchHistory* next) {
             while (!schedule.lists_planned.load(std::memory_order_acquire)) std::this_thread::yield();
         }
     }
+}
+
+void ParallelCompressor::State::finish_preparing(BatchHistory& next) {
+    for (unsigned piece; (piece = schedule.next_hash_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+        next.hash_chunk(data, data_end, piece);
+        if (schedule.hashed_pieces.fetch_add(1, std::memory_order_relaxed) + 1 == pieces) {
+            next.plan_lists();
+            schedule.lists_planned.store(true, std::memory_order_relaxed);
+        }
+    }
+    for (unsigned piece; (piece = schedule.next_list_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;)
+        next.list_writes(data, piece);
 }
 
 bool ParallelCompressor::State::parse_segment() {

@@ -13,6 +13,9 @@ namespace {
 // long before it sleeps: falling asleep and being woken would cost more than the gap.
 constexpr auto kSpinTime = std::chrono::microseconds(200);
 
+constexpr std::uint64_t kClosed = std::uint64_t{1} << 31;
+constexpr std::uint64_t kAdmittedMask = kClosed - 1;
+
 void pause_briefly() {
 #if defined(__SSE2__)
     _mm_pause();
@@ -59,7 +62,7 @@ WorkerPool::WorkerPool(unsigned threads) {
 
 WorkerPool::~WorkerPool() {
     if (workers_.empty()) return;
-    job_ = nullptr;
+    stopping_.store(true, std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
     wake_sleepers();
     for (std::thread& worker : workers_) worker.join();
@@ -68,20 +71,35 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::run_erased(ErasedJob job, void* context) {
     job_ = job;
     context_ = context;
-    running_.store(static_cast<std::uint32_t>(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+    finished_.store(0, std::memory_order_relaxed);
+    const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+    admission_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+    generation_.store(generation, std::memory_order_release);
     wake_sleepers();
     job(context, 0);
-    for (std::uint32_t left = running_.load(std::memory_order_acquire); left != 0;)
-        left = wait_for_change(running_, left);
+    const auto admitted =
+        static_cast<std::uint32_t>(admission_.fetch_or(kClosed, std::memory_order_acq_rel) & kAdmittedMask);
+    for (std::uint32_t done = finished_.load(std::memory_order_acquire); done != admitted;)
+        done = wait_for_change(finished_, done);
 }
 
 void WorkerPool::work(unsigned index) {
     std::uint32_t seen = 0;
     for (;;) {
         seen = wait_for_change(generation_, seen);
-        if (job_ == nullptr) return;
+        if (stopping_.load(std::memory_order_relaxed)) return;
+        // Admitted only to the run it woke for, and only while that run is open.
+        std::uint64_t admission = admission_.load(std::memory_order_acquire);
+        bool admitted = false;
+        while ((admission >> 32) == seen && (admission & kClosed) == 0) {
+            if (admission_.compare_exchange_weak(admission, admission + 1, std::memory_order_acq_rel)) {
+                admitted = true;
+                break;
+            }
+        }
+        if (!admitted) continue;
         job_(context_, index);
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) wake_sleepers();
+        finished_.fetch_add(1, std::memory_order_acq_rel);
+        wake_sleepers();
     }
 }
