@@ -32,6 +32,7 @@ bool open_output(OutputFile& output, const char* name, std::FILE* standard_outpu
         output.stream = standard_output;
         return true;
     }
+    const platform::SignalsHeld held;
     output.target = platform::file_behind_links(name);
     const platform::PathKind kind = platform::kind_of_path(output.target.c_str());
     if (kind == platform::PathKind::Other) return open_in_place(output);

@@ -134,8 +134,8 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args) {
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen("/dev/null", "w", stdout);
+        if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
+            _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }

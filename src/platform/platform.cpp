@@ -3,6 +3,11 @@
 #include <csignal>
 #include <cstdlib>
 
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 #include "platform/system_headers.h"
 
 namespace platform {
@@ -90,6 +95,33 @@ void remove_output_on_signal(const char* path) {
 }
 
 void keep_output() { output_to_remove = nullptr; }
+
+#ifdef _WIN32
+SignalsHeld::SignalsHeld() = default;
+SignalsHeld::~SignalsHeld() = default;
+#else
+namespace {
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+// The mask from before the hold, which its end restores: a signal the process was started with
+// blocked stays blocked.
+sigset_t mask_before_hold;
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+    const sigset_t set = ending_signals();
+    pthread_sigmask(SIG_BLOCK, &set, &mask_before_hold);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &mask_before_hold, nullptr); }
+#endif
 
 void report_broken_pipes_as_errors() {
 #ifdef SIGPIPE

@@ -27,6 +27,19 @@ void remove_output_on_signal(const char* path);
 // The output is complete: a signal now ends the run without removing it.
 void keep_output();
 
+// While one lives, SIGINT, SIGTERM and SIGHUP wait: a file created in its scope and registered
+// with remove_output_on_signal() there cannot be left behind by a signal that came in between.
+// A signal that came meanwhile takes effect when it ends. One at a time, on the thread that
+// opens the output before any other thread starts. Windows has no signal mask: there it holds
+// nothing.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
 // Removes the file at `path`; used for a partial output after a failure.
 void remove_file(const char* path);
 
