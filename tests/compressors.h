@@ -31,14 +31,14 @@ struct Compressed {
     CompressionCounters counters;
 };
 
-// A fresh run over `input`: a zero-filled block buffer and match table, as the program has them,
-// compressed on the threads that `parallel` has.
-inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
-                                     ParallelCompressor& parallel) {
+// `input` block by block through a fresh zero-filled block buffer, as the program reads it:
+// `compress_block(block, end, out)` compresses each block and `finder()` gives the match finder
+// whose counters the run ends with.
+template <typename CompressBlock, typename Finder>
+Compressed compress_block_by_block(const std::uint8_t* input, std::size_t size, CompressBlock compress_block,
+                                   Finder finder) {
     const ZeroedMemory block_memory(kBlockBufferSize, false);
-    const ZeroedMemory table_memory(kTableAllocationSlots * 4, size >= kLargePagesInput);
     auto* block = block_memory.as<std::uint8_t>();
-    match_finder finder = set_up_match_finder(table_memory.as<std::uint32_t>());
 
     Compressed result;
     std::uint8_t buffer[4096];
@@ -47,11 +47,26 @@ inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size
     for (std::size_t at = 0; at < size; at += kBlockSize) {
         const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, size - at));
         std::memcpy(block + kBlockStart, input + at, static_cast<std::size_t>(n));
-        parallel.compress_block(finder, block, kBlockStart + n, near_distance, out);
+        compress_block(block, kBlockStart + n, out);
     }
     sink.flush();
-    result.counters = {out.counters, finder.CutOffs, {finder.HashBreaks[0], finder.HashBreaks[1]}};
+    const match_finder& counted = finder();
+    result.counters = {out.counters, counted.CutOffs, {counted.HashBreaks[0], counted.HashBreaks[1]}};
     return result;
+}
+
+// A fresh run over `input`: a zero-filled match table, as the program has it, compressed on the
+// threads that `parallel` has.
+inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
+                                     ParallelCompressor& parallel) {
+    const ZeroedMemory table_memory(kTableAllocationSlots * 4, size >= kLargePagesInput);
+    match_finder finder = set_up_match_finder(table_memory.as<std::uint32_t>());
+    return compress_block_by_block(
+        input, size,
+        [&](std::uint8_t* block, std::int32_t end, TokenOutput& out) {
+            parallel.compress_block(finder, block, end, near_distance, out);
+        },
+        [&]() -> const match_finder& { return finder; });
 }
 
 inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
@@ -68,22 +83,12 @@ inline Compressed compress_in_memory(const Bytes& input, bool near_distance, con
 // small input, a directory of the chunks it writes, on one thread).
 inline Compressed compress_by_size(const std::uint8_t* input, std::size_t size, bool near_distance,
                                    unsigned threads = 1) {
-    const ZeroedMemory block_memory(kBlockBufferSize, false);
     const ZeroedMemory table_memory(kTableAllocationSlots * 4, false);
-    auto* block = block_memory.as<std::uint8_t>();
     BlockCompressor compressor(table_memory.as<std::uint32_t>(), ParallelSettings{threads});
-
-    Compressed result;
-    std::uint8_t buffer[4096];
-    ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &result.bytes};
-    TokenOutput out{sink, {}};
-    for (std::size_t at = 0; at < size; at += kBlockSize) {
-        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, size - at));
-        std::memcpy(block + kBlockStart, input + at, static_cast<std::size_t>(n));
-        compressor.compress_block(block, kBlockStart + n, near_distance, out);
-    }
-    sink.flush();
-    const match_finder& finder = compressor.finder();
-    result.counters = {out.counters, finder.CutOffs, {finder.HashBreaks[0], finder.HashBreaks[1]}};
-    return result;
+    return compress_block_by_block(
+        input, size,
+        [&](std::uint8_t* block, std::int32_t end, TokenOutput& out) {
+            compressor.compress_block(block, end, near_distance, out);
+        },
+        [&]() -> const match_finder& { return compressor.finder(); });
 }

@@ -222,18 +222,6 @@ const QmshCase kCases[] = {
 
 void PrintTo(const QmshCase& c, std::ostream* os) { *os << c.name; }
 
-// QUILLMARSH_THREADS in this process's own environment, so that it also reaches a program
-// started through a runner; unset afterwards.
-class ThreadsVariable {
-public:
-    explicit ThreadsVariable(const char* value) {
-        if (value == nullptr) unsetenv("QUILLMARSH_THREADS");
-        else setenv("QUILLMARSH_THREADS", value, 1);
-    }
-    ~ThreadsVariable() { unsetenv("QUILLMARSH_THREADS"); }
-    ThreadsVariable(const ThreadsVariable&) = delete;
-    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
-};
 
 // Every regular file under `root`, by its path from there with '/' between the parts.
 std::map<std::string, Bytes> files_under(const fs::path& root) {

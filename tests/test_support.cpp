@@ -159,3 +159,10 @@ int BackgroundProgram::wait() {
     }
     return status_;
 }
+
+ThreadsVariable::ThreadsVariable(const char* value) {
+    if (value == nullptr) unsetenv("QUILLMARSH_THREADS");
+    else setenv("QUILLMARSH_THREADS", value, 1);
+}
+
+ThreadsVariable::~ThreadsVariable() { unsetenv("QUILLMARSH_THREADS"); }

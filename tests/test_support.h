@@ -76,3 +76,14 @@ private:
     bool reaped_ = false;
     int status_ = -1;
 };
+
+// QUILLMARSH_THREADS as the programs started meanwhile see it (nullptr: unset), in this test
+// process's own environment so that it also reaches a program started through a runner; unset
+// afterwards.
+class ThreadsVariable {
+public:
+    explicit ThreadsVariable(const char* value);
+    ~ThreadsVariable();
+    ThreadsVariable(const ThreadsVariable&) = delete;
+    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
+};

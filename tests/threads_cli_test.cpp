@@ -16,18 +16,6 @@ namespace {
 
 const std::string kBannerPattern = "Quillmarsh, revision [^\n]*\n";
 
-// QUILLMARSH_THREADS as the programs started meanwhile see it (nullptr: unset), in this test
-// process's own environment so that it also reaches a program started through a runner.
-class ThreadsVariable {
-public:
-    explicit ThreadsVariable(const char* value) {
-        if (value == nullptr) unsetenv("QUILLMARSH_THREADS");
-        else setenv("QUILLMARSH_THREADS", value, 1);
-    }
-    ~ThreadsVariable() { unsetenv("QUILLMARSH_THREADS"); }
-    ThreadsVariable(const ThreadsVariable&) = delete;
-    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
-};
 
 // A run with the variable set to `value`; standard input holds the pattern that mode D asks for.
 ProgramResult run_with_threads(const char* value, const std::vector<std::string>& args,
