@@ -15,6 +15,7 @@
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
 #include "system/cpu_count.h"
+#include "system/large_pages.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {
@@ -76,6 +77,7 @@ struct qmsh_compressor {
     ByteSink sink;
     TokenOutput out;
     std::size_t gathered = 0;  // bytes in the block half
+    bool block_on_large_pages = false;
     std::uint64_t input_size = 0;
     bool finished = false;
     bool failed = false;
@@ -121,6 +123,13 @@ qmsh_status qmsh_compressor_write(qmsh_compressor* compressor, const void* input
     const auto* bytes = static_cast<const std::uint8_t*>(input);
     while (size != 0) {
         const std::size_t piece = std::min(size, static_cast<std::size_t>(kBlockSize) - compressor->gathered);
+        // Candidates are read all over the block buffer: on large pages, an input larger than
+        // the table's directory misses the TLB far less often. A small input is left on small
+        // pages, where it faults in only the few pages it fills.
+        if (!compressor->block_on_large_pages && compressor->input_size + piece > kDirectoryPositions) {
+            qmsh::system::prefer_large_pages(compressor->block.get(), kBlockBufferSize);
+            compressor->block_on_large_pages = true;
+        }
         std::memcpy(compressor->block.get() + kBlockStart + compressor->gathered, bytes, piece);
         compressor->gathered += piece;
         compressor->input_size += piece;
