@@ -351,6 +351,24 @@ TEST(DumperFailures, WriteBeyondTheFileSizeLimitRemovesThePartialOutput) {
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+// An earlier file at the output is replaced only by the whole text: a run that cannot write it all
+// leaves the earlier file as it was, and one that can replaces it before the prompt.
+TEST(DumperFailures, AnEarlierOutputIsReplacedByTheWholeTextOrKept) {
+    TempDir dir;
+    std::string text;
+    while (text.size() < (1u << 20)) text += "the reed cutters of the fen\n";
+    write_file(dir / "in", literal_stream(text));
+    write_file(dir / "out", Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+
+    const ProgramResult cut = run_with_limits("trap '' XFSZ; ulimit -f 64", dir, "reed\n");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(read_file(dir / "out"), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+
+    const ProgramResult whole = run_with_limits("", dir, "\n");
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(read_file(dir / "out"), Bytes(text.begin(), text.end()));
+}
+
 // Limits on the address space (ulimit -v, KiB), which the sanitizers cannot bear.
 #ifndef QUILLMARSH_SANITIZED
 ProgramResult run_with_memory_limit(unsigned long kib, const TempDir& dir) {

@@ -73,6 +73,13 @@ bool write_text(void* context, const std::uint8_t* bytes, std::size_t size) {
     return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(context)) == size;
 }
 
+// A file written early is also committed on the writer thread, beside the copies: replacing an
+// earlier file frees that file's pages, which takes the system about as long as writing them.
+bool write_and_commit(void* context, const std::uint8_t* bytes, std::size_t size) {
+    auto& output = *static_cast<OutputFile*>(context);
+    return write_text(output.stream, bytes, size) && commit_output(output);
+}
+
 // The text buffer: the caller's memory for the whole decoded text, which grows when a text does
 // not fit (and may move then).
 struct TextBuffer {
@@ -175,7 +182,8 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     // the system in one piece anyway.
     if (write_early) std::setvbuf(output.stream, nullptr, _IONBF, 0);
     TextPrefault prefault{buffer};
-    PieceWriter helper(write_text, output.stream, 1);
+    PieceWriter helper = write_early ? PieceWriter(write_and_commit, &output, 1)
+                                     : PieceWriter(write_text, output.stream, 1);
     helper.start(prefault_text, &prefault);
     // With the helper thread writing and faulting in beside the decoding and the copies,
     // processor time would run ahead of the wall.

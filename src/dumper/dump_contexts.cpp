@@ -28,24 +28,24 @@ void write_without_carriage_returns(const std::uint8_t* text, std::size_t from, 
     }
 }
 
+// Where the search ends: at the text's first zero byte, or at its length.
+std::size_t search_end(const std::uint8_t* text, std::uint64_t length) {
+    const auto size = static_cast<std::size_t>(length);
+    const void* zero = std::memchr(text, 0, size);
+    return zero == nullptr ? size : index_of(text, zero);
+}
+
 // The search ends at the text's first zero byte: say so once, where scripts look.
-void warn_of_zero_byte(const std::uint8_t* text, std::uint64_t length, std::FILE* out) {
-    const void* zero = std::memchr(text, 0, static_cast<std::size_t>(length));
-    if (zero == nullptr) return;
+void warn_of_zero_byte(std::size_t offset, std::FILE* out) {
     char offset_text[kGroupedBufferSize];
     std::fflush(out);
     std::fprintf(stderr, "Quillmarsh: the text holds a zero byte at offset %s; the search ends there.\n",
-                 _ui64toaVESKcomma(index_of(text, zero), offset_text, 10));
+                 _ui64toaVESKcomma(offset, offset_text, 10));
 }
 
-}  // namespace
-
-void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* pattern, const char* label,
-                    std::FILE* out) {
-    const auto size = static_cast<std::size_t>(length);
-    const void* first_nul = std::memchr(text, 0, size);
-    const std::size_t end = first_nul == nullptr ? size : index_of(text, first_nul);
-
+// The contexts of text[0] .. text[end - 1], which holds no zero byte.
+void print_contexts_before(const std::uint8_t* text, std::size_t end, const char* pattern, const char* label,
+                           std::FILE* out) {
     const PatternFinder finder(pattern);
     char line_text[kGroupedBufferSize];
     char context_text[kGroupedBufferSize];
@@ -67,6 +67,13 @@ void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* 
     }
 }
 
+}  // namespace
+
+void print_contexts(const std::uint8_t* text, std::uint64_t length, const char* pattern, const char* label,
+                    std::FILE* out) {
+    print_contexts_before(text, search_end(text, length), pattern, label, out);
+}
+
 void dump_contexts(std::uint8_t* text, std::uint64_t length, const char* label, std::FILE* in, std::FILE* out) {
     std::fputs("Input Pattern (it is case-sensitive; hit only 'Enter' to skip): ", out);
     std::fflush(out);  // the prompt is on the screen before the program waits
@@ -77,7 +84,8 @@ void dump_contexts(std::uint8_t* text, std::uint64_t length, const char* label, 
         return;
     }
     if (pattern.empty()) return;
-    warn_of_zero_byte(text, length, out);
+    const std::size_t end = search_end(text, length);
+    if (end < length) warn_of_zero_byte(end, out);
     text[length] = 0;
-    print_contexts(text, length, pattern.c_str(), label, out);
+    print_contexts_before(text, end, pattern.c_str(), label, out);
 }
