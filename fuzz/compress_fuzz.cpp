@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t input_size = size - 1;
 
     // Batches and segments of a few positions put their ends anywhere in these short inputs.
-    const ParallelSettings settings{2u + ((data[0] >> 1) & 7u), 1 + 41 * (data[0] >> 4), 1 + 3 * (data[0] >> 4)};
+    const qmsh::ParallelSettings settings{2u + ((data[0] >> 1) & 7u), 1 + 41 * (data[0] >> 4), 1 + 3 * (data[0] >> 4)};
     const Compressed first = compress_in_memory(input, input_size, near_distance);
     const Compressed second = compress_in_memory(input, input_size, near_distance, settings);
     if (!(first.bytes == second.bytes) || !(first.counters == second.counters)) std::abort();

@@ -52,8 +52,8 @@ const ApiCase kInputs[] = {
      }},
     // The largest input whose table is kept as a directory of its chunks, and one byte more, which
     // fills the whole table on several threads; pieces of 65,536 bytes cross the size.
-    {"the directory's largest", [] { return quick_text(kDirectoryPositions, 7); }},
-    {"one byte past the directory's largest", [] { return quick_text(kDirectoryPositions + 1, 8); }},
+    {"the directory's largest", [] { return quick_text(qmsh::kDirectoryPositions, 7); }},
+    {"one byte past the directory's largest", [] { return quick_text(qmsh::kDirectoryPositions + 1, 8); }},
     {"one block less one byte", [] { return quick_text(kBlock - 1, 3); }},
     {"one block", [] { return quick_text(kBlock, 4); }},
     {"one block and one byte", [] { return quick_text(kBlock + 1, 5); }},

@@ -16,6 +16,8 @@
 #include "test_support.h"
 #include "zeroed_memory.h"
 
+using namespace qmsh;
+
 namespace {
 
 Bytes repeated(std::size_t count, std::uint8_t byte) { return Bytes(count, byte); }

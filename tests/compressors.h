@@ -15,7 +15,7 @@
 #include "zeroed_memory.h"
 
 struct CompressionCounters {
-    DistanceCounters distances;
+    qmsh::DistanceCounters distances;
     std::int64_t cut_offs = 0;
     std::int64_t hash_breaks[2] = {0, 0};
 };
@@ -37,20 +37,20 @@ struct Compressed {
 template <typename CompressBlock, typename Finder>
 Compressed compress_block_by_block(const std::uint8_t* input, std::size_t size, CompressBlock compress_block,
                                    Finder finder) {
-    const ZeroedMemory block_memory(kBlockBufferSize, false);
+    const ZeroedMemory block_memory(qmsh::kBlockBufferSize, false);
     auto* block = block_memory.as<std::uint8_t>();
 
     Compressed result;
     std::uint8_t buffer[4096];
-    ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &result.bytes};
-    TokenOutput out{sink, {}};
-    for (std::size_t at = 0; at < size; at += kBlockSize) {
-        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, size - at));
-        std::memcpy(block + kBlockStart, input + at, static_cast<std::size_t>(n));
-        compress_block(block, kBlockStart + n, out);
+    qmsh::ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &result.bytes};
+    qmsh::TokenOutput out{sink, {}};
+    for (std::size_t at = 0; at < size; at += qmsh::kBlockSize) {
+        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(qmsh::kBlockSize, size - at));
+        std::memcpy(block + qmsh::kBlockStart, input + at, static_cast<std::size_t>(n));
+        compress_block(block, qmsh::kBlockStart + n, out);
     }
     sink.flush();
-    const match_finder& counted = finder();
+    const qmsh::match_finder& counted = finder();
     result.counters = {out.counters, counted.CutOffs, {counted.HashBreaks[0], counted.HashBreaks[1]}};
     return result;
 }
@@ -58,24 +58,25 @@ Compressed compress_block_by_block(const std::uint8_t* input, std::size_t size, 
 // A fresh run over `input`: a zero-filled match table, as the program has it, compressed on the
 // threads that `parallel` has.
 inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
-                                     ParallelCompressor& parallel) {
-    const ZeroedMemory table_memory(kTableAllocationSlots * 4, size >= kLargePagesInput);
-    match_finder finder = set_up_match_finder(table_memory.as<std::uint32_t>());
+                                     qmsh::ParallelCompressor& parallel) {
+    const ZeroedMemory table_memory(qmsh::kTableAllocationSlots * 4, size >= kLargePagesInput);
+    qmsh::match_finder finder = qmsh::set_up_match_finder(table_memory.as<std::uint32_t>());
     return compress_block_by_block(
         input, size,
-        [&](std::uint8_t* block, std::int32_t end, TokenOutput& out) {
+        [&](std::uint8_t* block, std::int32_t end, qmsh::TokenOutput& out) {
             parallel.compress_block(finder, block, end, near_distance, out);
         },
-        [&]() -> const match_finder& { return finder; });
+        [&]() -> const qmsh::match_finder& { return finder; });
 }
 
 inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
-                                     const ParallelSettings& settings = {}) {
-    ParallelCompressor parallel(settings);
+                                     const qmsh::ParallelSettings& settings = {}) {
+    qmsh::ParallelCompressor parallel(settings);
     return compress_in_memory(input, size, near_distance, parallel);
 }
 
-inline Compressed compress_in_memory(const Bytes& input, bool near_distance, const ParallelSettings& settings = {}) {
+inline Compressed compress_in_memory(const Bytes& input, bool near_distance,
+                                     const qmsh::ParallelSettings& settings = {}) {
     return compress_in_memory(input.data(), input.size(), near_distance, settings);
 }
 
@@ -83,12 +84,12 @@ inline Compressed compress_in_memory(const Bytes& input, bool near_distance, con
 // small input, a directory of the chunks it writes, on one thread).
 inline Compressed compress_by_size(const std::uint8_t* input, std::size_t size, bool near_distance,
                                    unsigned threads = 1) {
-    const ZeroedMemory table_memory(kTableAllocationSlots * 4, false);
-    BlockCompressor compressor(table_memory.as<std::uint32_t>(), ParallelSettings{threads});
+    const ZeroedMemory table_memory(qmsh::kTableAllocationSlots * 4, false);
+    qmsh::BlockCompressor compressor(table_memory.as<std::uint32_t>(), qmsh::ParallelSettings{threads});
     return compress_block_by_block(
         input, size,
-        [&](std::uint8_t* block, std::int32_t end, TokenOutput& out) {
+        [&](std::uint8_t* block, std::int32_t end, qmsh::TokenOutput& out) {
             compressor.compress_block(block, end, near_distance, out);
         },
-        [&]() -> const match_finder& { return compressor.finder(); });
+        [&]() -> const qmsh::match_finder& { return compressor.finder(); });
 }

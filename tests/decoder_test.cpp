@@ -74,12 +74,12 @@ TEST(ReadingRules, CopiesFromSixteenMebibytesBackAcrossTheRingWrap) {
     }
     Bytes tail;
     std::uint8_t sink_buffer[256];
-    ByteSink sink{sink_buffer, sizeof sink_buffer, 0, append_to_bytes, &tail};
-    TokenOutput out{sink, {}};
-    write_match(64, 16777216, out);
-    write_match(64, 16777215, out);
-    write_match(200, 16777216, out);
-    write_match(7, 3, out);
+    qmsh::ByteSink sink{sink_buffer, sizeof sink_buffer, 0, append_to_bytes, &tail};
+    qmsh::TokenOutput out{sink, {}};
+    qmsh::write_match(64, 16777216, out);
+    qmsh::write_match(64, 16777215, out);
+    qmsh::write_match(200, 16777216, out);
+    qmsh::write_match(7, 3, out);
     sink.flush();
     stream.insert(stream.end(), tail.begin(), tail.end());
 
@@ -100,9 +100,9 @@ TEST(ReadingRules, CopiesFromSixteenMebibytesBackAcrossTheRingWrap) {
 // Appends the tokens of a match of any length to a stream, through the compressor's emitter.
 void append_match(Bytes& stream, std::int32_t length, std::int32_t distance) {
     std::uint8_t sink_buffer[256];
-    ByteSink sink{sink_buffer, sizeof sink_buffer, 0, append_to_bytes, &stream};
-    TokenOutput out{sink, {}};
-    write_match(length, distance, out);
+    qmsh::ByteSink sink{sink_buffer, sizeof sink_buffer, 0, append_to_bytes, &stream};
+    qmsh::TokenOutput out{sink, {}};
+    qmsh::write_match(length, distance, out);
     sink.flush();
 }
 

@@ -35,11 +35,11 @@ public:
 
     StreamBuilder& literals(const std::string& text) {
         std::int32_t pending = static_cast<std::int32_t>(text.size());
-        write_literal(reinterpret_cast<const std::uint8_t*>(text.data()), pending, pending, out_);
+        qmsh::write_literal(reinterpret_cast<const std::uint8_t*>(text.data()), pending, pending, out_);
         return *this;
     }
     StreamBuilder& match(std::int32_t length, std::int32_t distance) {
-        write_match(length, distance, out_);
+        qmsh::write_match(length, distance, out_);
         return *this;
     }
     StreamBuilder& raw(const Bytes& bytes) {
@@ -55,8 +55,8 @@ public:
 private:
     Bytes written_;
     std::uint8_t buffer_[1 << 16];
-    ByteSink sink_{buffer_, sizeof buffer_, 0, append_to_bytes, &written_};
-    TokenOutput out_{sink_, {}};
+    qmsh::ByteSink sink_{buffer_, sizeof buffer_, 0, append_to_bytes, &written_};
+    qmsh::TokenOutput out_{sink_, {}};
 };
 
 Bytes literal_stream(const std::string& text) { return StreamBuilder().literals(text).finish(); }

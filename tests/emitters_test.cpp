@@ -7,6 +7,8 @@
 
 #include "test_support.h"
 
+using namespace qmsh;
+
 namespace {
 
 // Collects what the emitters write, through a deliberately small sink so that tokens cross

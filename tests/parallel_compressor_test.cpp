@@ -15,6 +15,8 @@
 #include "reference_compressor.h"
 #include "test_support.h"
 
+using namespace qmsh;
+
 namespace {
 
 constexpr std::size_t kBlock = 16777216;

@@ -38,8 +38,8 @@ public:
     Compressed compress(const Bytes& input, bool near_distance) {
         Compressed result;
         std::uint8_t buffer[256];
-        ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &result.bytes};
-        TokenOutput out{sink, {}};
+        qmsh::ByteSink sink{buffer, sizeof buffer, 0, append_to_bytes, &result.bytes};
+        qmsh::TokenOutput out{sink, {}};
         for (std::size_t at = 0; at < input.size(); at += kBlock) {
             const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlock, input.size() - at));
             std::memcpy(data_ + kBlock, input.data() + at, static_cast<std::size_t>(n));
@@ -109,15 +109,15 @@ private:
         return L >= 6;
     }
 
-    void block(std::int32_t data_end, bool near_distance, TokenOutput& out) {
+    void block(std::int32_t data_end, bool near_distance, qmsh::TokenOutput& out) {
         std::int32_t pending = 0;
         std::int32_t p = kBlock;
         while (p < data_end) {
             const Found f = find(p, data_end, near_distance);
             std::int32_t step = 1;
             if (accept(f.length, p - f.source)) {
-                if (pending > 0) write_literal(data_, p, pending, out);
-                write_match(f.length, p - f.source, out);
+                if (pending > 0) qmsh::write_literal(data_, p, pending, out);
+                qmsh::write_match(f.length, p - f.source, out);
                 step = f.length;
             } else {
                 ++pending;
@@ -125,7 +125,7 @@ private:
             insert(p, step, data_end);
             p += step;
         }
-        if (pending > 0) write_literal(data_, data_end, pending, out);
+        if (pending > 0) qmsh::write_literal(data_, data_end, pending, out);
     }
 
     ZeroedMemory table_memory_;

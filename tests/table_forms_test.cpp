@@ -19,6 +19,8 @@
 #include "test_support.h"
 #include "zeroed_memory.h"
 
+using namespace qmsh;
+
 namespace {
 
 constexpr std::uint32_t kChunk = 64;

@@ -16,6 +16,8 @@
 #include "generated_inputs.h"
 #include "zeroed_memory.h"
 
+using namespace qmsh;
+
 namespace {
 
 using namespace bucket_search;

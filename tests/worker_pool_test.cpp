@@ -8,6 +8,8 @@
 
 #include "compress/worker_pool.h"
 
+using namespace qmsh;
+
 namespace {
 
 TEST(WorkerPool, EveryRunDoesAllItsPiecesOnceAndEachIndexRunsAtMostOnce) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <new>
 
-#include "system/large_pages.h"
+#include "memory_pages.h"
 
 class ZeroedMemory {
 public:
@@ -15,7 +15,7 @@ public:
     ZeroedMemory(std::size_t size, bool large_pages) : size_(size) {
         memory_ = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (memory_ == MAP_FAILED) throw std::bad_alloc();
-        if (large_pages) qmsh::system::prefer_large_pages(memory_, size);
+        if (large_pages) qmsh::memory_pages::prefer_large_pages(memory_, size);
     }
     ~ZeroedMemory() { munmap(memory_, size_); }
     ZeroedMemory(const ZeroedMemory&) = delete;

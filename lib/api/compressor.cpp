@@ -15,9 +15,10 @@
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
 #include "system/cpu_count.h"
-#include "system/large_pages.h"
+#include "memory_pages.h"
 #include "quillmarsh/qmsh.h"
 
+namespace qmsh {
 namespace {
 
 constexpr std::size_t kSinkSize = std::size_t{1} << 20;
@@ -31,7 +32,7 @@ using Allocation = std::unique_ptr<T, FreeDeleter>;
 
 // The threads asked for: 0 means one per processor the process may run on.
 unsigned thread_count(unsigned asked) {
-    return std::min(asked == 0 ? qmsh::system::usable_processors() : asked, kMaxCompressionThreads);
+    return std::min(asked == 0 ? system::usable_processors() : asked, kMaxCompressionThreads);
 }
 
 template <class T>
@@ -40,24 +41,25 @@ Allocation<T> zeroed(std::size_t count) {
 }
 
 }  // namespace
+}  // namespace qmsh
 
 struct qmsh_compressor {
-    qmsh_compressor(Allocation<std::uint8_t> block_buffer, Allocation<std::uint32_t> table_allocation,
-                    Allocation<std::uint8_t> sink_buffer, const qmsh_compress_options& options,
+    qmsh_compressor(qmsh::Allocation<std::uint8_t> block_buffer, qmsh::Allocation<std::uint32_t> table_allocation,
+                    qmsh::Allocation<std::uint8_t> sink_buffer, const qmsh_compress_options& options,
                     qmsh_write_function write, void* context)
         : block(std::move(block_buffer)),
           table(std::move(table_allocation)),
           sink_memory(std::move(sink_buffer)),
-          blocks(table.get(), ParallelSettings{thread_count(options.threads)}),
+          blocks(table.get(), qmsh::ParallelSettings{qmsh::thread_count(options.threads)}),
           near_distance(options.near_distance != 0),
           write(write),
           context(context),
-          sink{sink_memory.get(), kSinkSize, 0, drain, this},
+          sink{sink_memory.get(), qmsh::kSinkSize, 0, drain, this},
           out{sink, {}} {}
 
     // Compresses the gathered bytes as one block and hands its tokens on.
     bool compress_gathered() {
-        blocks.compress_block(block.get(), kBlockStart + static_cast<std::int32_t>(gathered), near_distance, out);
+        blocks.compress_block(block.get(), qmsh::kBlockStart + static_cast<std::int32_t>(gathered), near_distance, out);
         gathered = 0;
         return sink.flush();
     }
@@ -67,15 +69,15 @@ struct qmsh_compressor {
         return compressor->write(compressor->context, bytes, size) == 0;
     }
 
-    Allocation<std::uint8_t> block;
-    Allocation<std::uint32_t> table;
-    Allocation<std::uint8_t> sink_memory;
-    BlockCompressor blocks;
+    qmsh::Allocation<std::uint8_t> block;
+    qmsh::Allocation<std::uint32_t> table;
+    qmsh::Allocation<std::uint8_t> sink_memory;
+    qmsh::BlockCompressor blocks;
     bool near_distance;
     qmsh_write_function write;
     void* context;
-    ByteSink sink;
-    TokenOutput out;
+    qmsh::ByteSink sink;
+    qmsh::TokenOutput out;
     std::size_t gathered = 0;  // bytes in the block half
     bool block_on_large_pages = false;
     std::uint64_t input_size = 0;
@@ -93,7 +95,7 @@ size_t qmsh_compress_bound(size_t input_size) {
     // Literal runs cost one header per 64 bytes, and each block end may cut one more run; every
     // match costs less than the bytes it stands for, and saves at least the header of the run it
     // interrupts.
-    const size_t overhead = input_size / 64 + input_size / kBlockSize + 16;
+    const size_t overhead = input_size / 64 + input_size / qmsh::kBlockSize + 16;
     if (input_size > SIZE_MAX - overhead) return 0;
     return input_size + overhead;
 }
@@ -108,9 +110,9 @@ qmsh_status qmsh_compressor_create(const qmsh_compress_options* options, qmsh_wr
         if (options->struct_size < sizeof chosen) return QMSH_ERROR_BAD_ARGUMENT;
         chosen = *options;
     }
-    auto block = zeroed<std::uint8_t>(kBlockBufferSize);
-    auto table = zeroed<std::uint32_t>(kTableAllocationSlots);
-    auto sink = zeroed<std::uint8_t>(kSinkSize);
+    auto block = qmsh::zeroed<std::uint8_t>(qmsh::kBlockBufferSize);
+    auto table = qmsh::zeroed<std::uint32_t>(qmsh::kTableAllocationSlots);
+    auto sink = qmsh::zeroed<std::uint8_t>(qmsh::kSinkSize);
     if (!block || !table || !sink) return QMSH_ERROR_OUT_OF_MEMORY;
     *compressor = new (std::nothrow)
         qmsh_compressor(std::move(block), std::move(table), std::move(sink), chosen, write, context);
@@ -122,20 +124,20 @@ qmsh_status qmsh_compressor_write(qmsh_compressor* compressor, const void* input
     if (compressor->finished || compressor->failed) return QMSH_ERROR_BAD_STATE;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
     while (size != 0) {
-        const std::size_t piece = std::min(size, static_cast<std::size_t>(kBlockSize) - compressor->gathered);
+        const std::size_t piece = std::min(size, static_cast<std::size_t>(qmsh::kBlockSize) - compressor->gathered);
         // Candidates are read all over the block buffer: on large pages, an input larger than
         // the table's directory misses the TLB far less often. A small input is left on small
         // pages, where it faults in only the few pages it fills.
-        if (!compressor->block_on_large_pages && compressor->input_size + piece > kDirectoryPositions) {
-            qmsh::system::prefer_large_pages(compressor->block.get(), kBlockBufferSize);
+        if (!compressor->block_on_large_pages && compressor->input_size + piece > qmsh::kDirectoryPositions) {
+            qmsh::memory_pages::prefer_large_pages(compressor->block.get(), qmsh::kBlockBufferSize);
             compressor->block_on_large_pages = true;
         }
-        std::memcpy(compressor->block.get() + kBlockStart + compressor->gathered, bytes, piece);
+        std::memcpy(compressor->block.get() + qmsh::kBlockStart + compressor->gathered, bytes, piece);
         compressor->gathered += piece;
         compressor->input_size += piece;
         bytes += piece;
         size -= piece;
-        if (compressor->gathered == static_cast<std::size_t>(kBlockSize) && !compressor->compress_gathered()) {
+        if (compressor->gathered == static_cast<std::size_t>(qmsh::kBlockSize) && !compressor->compress_gathered()) {
             compressor->failed = true;
             return QMSH_ERROR_WRITE_FAILED;
         }
@@ -161,7 +163,7 @@ qmsh_status qmsh_compressor_counters(const qmsh_compressor* compressor, qmsh_com
     counters->distance1 = compressor->out.counters.Distance1;
     counters->distance2 = compressor->out.counters.Distance2;
     counters->distance3 = compressor->out.counters.Distance3;
-    const match_finder& finder = compressor->blocks.finder();
+    const qmsh::match_finder& finder = compressor->blocks.finder();
     counters->cut_offs = finder.CutOffs;
     counters->hash_breaks[0] = finder.HashBreaks[0];
     counters->hash_breaks[1] = finder.HashBreaks[1];
@@ -174,6 +176,7 @@ unsigned qmsh_compressor_threads(const qmsh_compressor* compressor) {
 
 void qmsh_compressor_free(qmsh_compressor* compressor) { delete compressor; }
 
+namespace qmsh {
 namespace {
 
 // The one-shot compressor's output: the caller's buffer, refused once it would overflow.
@@ -196,6 +199,7 @@ int write_to_buffer(void* context, const void* bytes, size_t size) {
 }
 
 }  // namespace
+}  // namespace qmsh
 
 qmsh_status qmsh_compress(const void* input, size_t input_size, void* output, size_t output_capacity,
                           size_t* output_size, const qmsh_compress_options* options) {
@@ -203,9 +207,9 @@ qmsh_status qmsh_compress(const void* input, size_t input_size, void* output, si
         output_size == nullptr)
         return QMSH_ERROR_NULL_POINTER;
     *output_size = 0;
-    BufferOutput buffer{static_cast<std::uint8_t*>(output), output_capacity};
+    qmsh::BufferOutput buffer{static_cast<std::uint8_t*>(output), output_capacity};
     qmsh_compressor* compressor = nullptr;
-    qmsh_status status = qmsh_compressor_create(options, write_to_buffer, &buffer, &compressor);
+    qmsh_status status = qmsh_compressor_create(options, qmsh::write_to_buffer, &buffer, &compressor);
     if (status == QMSH_OK) status = qmsh_compressor_write(compressor, input, input_size);
     if (status == QMSH_OK) status = qmsh_compressor_finish(compressor);
     qmsh_compressor_free(compressor);

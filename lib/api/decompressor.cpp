@@ -7,15 +7,16 @@
 #include "codec/token_reader.h"
 #include "codec/token_shapes.h"
 #include "codec/tokens.h"
-#include "system/large_pages.h"
+#include "memory_pages.h"
 #include "quillmarsh/qmsh.h"
 
+namespace qmsh {
 namespace {
 
 // The history ring starts on a 2 MiB boundary inside its allocation, so that whole large pages
 // (the large page size of x86-64) can back it: that cuts its page faults about forty-fold.
 constexpr std::size_t kRingAlignment = std::size_t{2} << 20;
-constexpr std::size_t kRingAllocation = qmsh::RingWindow::kBufferSize + kRingAlignment;
+constexpr std::size_t kRingAllocation = RingWindow::kBufferSize + kRingAlignment;
 
 std::uint8_t* aligned_ring(std::uint8_t* allocation) {
     const auto address = reinterpret_cast<std::uintptr_t>(allocation);
@@ -24,7 +25,7 @@ std::uint8_t* aligned_ring(std::uint8_t* allocation) {
 
 std::uint8_t* advised_ring(std::uint8_t* allocation) {
     std::uint8_t* ring = aligned_ring(allocation);
-    qmsh::system::prefer_large_pages(ring, qmsh::RingWindow::kBufferSize);
+    memory_pages::prefer_large_pages(ring, RingWindow::kBufferSize);
     return ring;
 }
 
@@ -32,18 +33,19 @@ std::uint8_t* advised_ring(std::uint8_t* allocation) {
 // gone one ring length further. Until the piece after the kept ones has been handed over, the
 // output goes at most that many pieces (each up to the drain threshold and a token) and the next
 // one past a piece's start, which is well inside the ring.
-static_assert((QMSH_DECOMPRESSOR_PIECES_KEPT + 2) * (qmsh::RingWindow::kDrainThreshold + qmsh::kMaxTokenSize) +
-                  qmsh::kWildOverrun <
-              qmsh::RingWindow::kLength);
+static_assert((QMSH_DECOMPRESSOR_PIECES_KEPT + 2) * (RingWindow::kDrainThreshold + kMaxTokenSize) +
+                  kWildOverrun <
+              RingWindow::kLength);
 
 // The step in which the history is faulted in ahead of the decoder: one large page.
 constexpr std::size_t kPrefaultStep = kRingAlignment;
 
 }  // namespace
+}  // namespace qmsh
 
 struct qmsh_decompressor {
     qmsh_decompressor(std::uint8_t* allocation, qmsh_write_function write, void* context)
-        : allocation(allocation), write(write), context(context), window(advised_ring(allocation), drain, this) {}
+        : allocation(allocation), write(write), context(context), window(qmsh::advised_ring(allocation), drain, this) {}
     ~qmsh_decompressor() { std::free(allocation); }
     qmsh_decompressor(const qmsh_decompressor&) = delete;
     qmsh_decompressor& operator=(const qmsh_decompressor&) = delete;
@@ -53,7 +55,7 @@ struct qmsh_decompressor {
         return decompressor->write(decompressor->context, bytes, size) == 0;
     }
 
-    std::uint8_t* ring() const { return aligned_ring(allocation); }
+    std::uint8_t* ring() const { return qmsh::aligned_ring(allocation); }
 
     std::uint8_t* allocation;
     qmsh_write_function write;
@@ -66,7 +68,7 @@ struct qmsh_decompressor {
 qmsh_status qmsh_decompressor_create(qmsh_write_function write, void* context, qmsh_decompressor** decompressor) {
     if (decompressor == nullptr || write == nullptr) return QMSH_ERROR_NULL_POINTER;
     // Zero-filled: a copy from before the start of the output reads zero bytes.
-    auto* allocation = static_cast<std::uint8_t*>(std::calloc(kRingAllocation, 1));
+    auto* allocation = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingAllocation, 1));
     *decompressor = allocation == nullptr ? nullptr : new (std::nothrow) qmsh_decompressor(allocation, write, context);
     if (*decompressor == nullptr) {
         std::free(allocation);
@@ -101,13 +103,14 @@ uint64_t qmsh_decompressor_output_size(const qmsh_decompressor* decompressor) {
 
 size_t qmsh_decompressor_prefault(const qmsh_decompressor* decompressor, size_t offset) {
     if (decompressor == nullptr || offset >= qmsh::RingWindow::kBufferSize) return 0;
-    const std::size_t size = std::min(kPrefaultStep, qmsh::RingWindow::kBufferSize - offset);
-    if (!qmsh::system::populate_pages(decompressor->ring() + offset, size)) return 0;
+    const std::size_t size = std::min(qmsh::kPrefaultStep, qmsh::RingWindow::kBufferSize - offset);
+    if (!qmsh::memory_pages::populate_pages(decompressor->ring() + offset, size)) return 0;
     return offset + size < qmsh::RingWindow::kBufferSize ? offset + size : 0;
 }
 
 void qmsh_decompressor_free(qmsh_decompressor* decompressor) { delete decompressor; }
 
+namespace qmsh {
 namespace {
 
 // The output length of a stream, by its token headers alone: a literal run gives the bytes of it
@@ -120,16 +123,16 @@ struct ScannedSize {
 ScannedSize scan_size(const std::uint8_t* in, const std::uint8_t* end) {
     ScannedSize scanned;
     // While the largest token fits, every token is whole.
-    while (end - in >= qmsh::kMaxTokenSize) {
-        const qmsh::TokenShape& shape = qmsh::kTokenShapes.of[*in];
+    while (end - in >= kMaxTokenSize) {
+        const TokenShape& shape = kTokenShapes.of[*in];
         scanned.size += shape.length;
         in += shape.size;
     }
     while (in < end) {
-        const qmsh::TokenShape& shape = qmsh::kTokenShapes.of[*in];
+        const TokenShape& shape = kTokenShapes.of[*in];
         const std::ptrdiff_t left = end - in;
         if (shape.size > left) {
-            if (*in < qmsh::kShortMatchForm) scanned.size += static_cast<std::uint64_t>(left - 1);
+            if (*in < kShortMatchForm) scanned.size += static_cast<std::uint64_t>(left - 1);
             scanned.inside_token = true;
             break;
         }
@@ -140,11 +143,12 @@ ScannedSize scan_size(const std::uint8_t* in, const std::uint8_t* end) {
 }
 
 }  // namespace
+}  // namespace qmsh
 
 qmsh_status qmsh_decompressed_size(const void* input, size_t input_size, uint64_t* size) {
     if ((input == nullptr && input_size != 0) || size == nullptr) return QMSH_ERROR_NULL_POINTER;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
-    const ScannedSize scanned = scan_size(bytes, bytes + input_size);
+    const qmsh::ScannedSize scanned = qmsh::scan_size(bytes, bytes + input_size);
     *size = scanned.size;
     return scanned.inside_token ? QMSH_ERROR_TRUNCATED_INPUT : QMSH_OK;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace qmsh {
+
 struct ByteSink {
     // Writes size bytes somewhere; returns false when they could not all be written.
     using Drain = bool (*)(void* context, const std::uint8_t* bytes, std::size_t size);
@@ -39,3 +41,5 @@ struct ByteSink {
         return !failed;
     }
 };
+
+}  // namespace qmsh

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-using namespace qmsh;
+namespace qmsh {
 
 void write_literal(const std::uint8_t* data, std::int32_t position, std::int32_t& pending,
                    TokenOutput& out) {
@@ -41,3 +41,5 @@ void write_match(std::int32_t length, std::int32_t distance, TokenOutput& out) {
         }
     }
 }
+
+}  // namespace qmsh

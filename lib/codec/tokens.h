@@ -33,8 +33,6 @@ inline constexpr int kMatch16MaxDistance = 65536;
 // The history that a match may reach: the farthest distance, 16 MiB.
 inline constexpr std::uint32_t kRingSize = 1u << 24;
 
-}  // namespace qmsh
-
 // Counts of match tokens written, per form; one per token, so a split match counts per piece.
 struct DistanceCounters {
     std::uint64_t Distance1 = 0;  // short matches
@@ -56,3 +54,5 @@ void write_literal(const std::uint8_t* data, std::int32_t position, std::int32_t
 // Writes a match of any length as tokens of at most 64 bytes with the same distance (1 to 2^24),
 // choosing per piece the smallest form that fits. Writes nothing when length <= 0.
 void write_match(std::int32_t length, std::int32_t distance, TokenOutput& out);
+
+}  // namespace qmsh

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "compress/compress_block.h"
-#include "system/large_pages.h"
+#include "memory_pages.h"
+
+namespace qmsh {
 
 BlockCompressor::BlockCompressor(std::uint32_t* table_allocation, const ParallelSettings& settings)
     : finder_(set_up_match_finder(table_allocation)), settings_(settings) {}
@@ -20,14 +22,16 @@ void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, 
         if (form_ == TableForm::Unused && positions <= kDirectoryPositions &&
             directory_.reserve(static_cast<std::size_t>(positions))) {
             form_ = TableForm::Directory;
-            return ::compress_block(directory_, finder_, data, data_end, near_distance, out);
+            return qmsh::compress_block(directory_, finder_, data, data_end, near_distance, out);
         }
         // The slot writes scatter over every page of the table: large pages fault it in hundreds
         // of times less often.
-        qmsh::system::prefer_large_pages(finder_.table, std::size_t{kTableSlots} * sizeof *finder_.table);
+        memory_pages::prefer_large_pages(finder_.table, std::size_t{kTableSlots} * sizeof *finder_.table);
         if (form_ == TableForm::Directory) directory_.move_into(finder_.table);
         form_ = TableForm::Whole;
         parallel_.emplace(settings_);
     }
     parallel_->compress_block(finder_, data, data_end, near_distance, out);
 }
+
+}  // namespace qmsh

@@ -24,6 +24,8 @@
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
 
+namespace qmsh {
+
 // The largest first block that the directory holds: up to here its chunks cost less than the
 // faults of the whole table, and one thread over them beats the threads over the whole table.
 inline constexpr std::int32_t kDirectoryPositions = 1 << 20;
@@ -52,3 +54,5 @@ private:
     ParallelSettings settings_;
     std::optional<ParallelCompressor> parallel_;
 };
+
+}  // namespace qmsh

@@ -14,7 +14,7 @@
 
 #include "compress/match_finder.h"
 
-namespace bucket_search {
+namespace qmsh::bucket_search {
 
 inline constexpr std::uint32_t kPositionMask = (1u << 24) - 1;
 inline constexpr std::uint32_t kTableMask = kTableSlots - 1;
@@ -311,4 +311,4 @@ inline void count_stops(match_finder& finder, std::uint8_t stops) {
     if (stops & kHashBreakStop1) ++finder.HashBreaks[1];
 }
 
-}  // namespace bucket_search
+}  // namespace qmsh::bucket_search

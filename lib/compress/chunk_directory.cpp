@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#include "system/large_pages.h"
+#include "memory_pages.h"
+
+namespace qmsh {
 
 using bucket_search::kChunkSlots;
 
@@ -44,8 +46,8 @@ bool ChunkDirectory::reserve(std::size_t positions) {
     }
     // Both are written wherever the hashes lead, the directory scattered and the pool from its
     // start on: large pages fault them in hundreds of times less often.
-    qmsh::system::prefer_large_pages(entries_memory_.get(), entries_bytes + entries_alignment);
-    qmsh::system::prefer_large_pages(pool_memory_.get(), pool_bytes + pool_alignment);
+    memory_pages::prefer_large_pages(entries_memory_.get(), entries_bytes + entries_alignment);
+    memory_pages::prefer_large_pages(pool_memory_.get(), pool_bytes + pool_alignment);
     entries_ = first_boundary(entries_memory_.get(), entries_alignment);
     pool_ = first_boundary(pool_memory_.get(), pool_alignment);
     mask_ = entries - 1;
@@ -72,3 +74,5 @@ void ChunkDirectory::move_into(std::uint32_t* slots) {
     }
     release();
 }
+
+}  // namespace qmsh

@@ -20,6 +20,8 @@
 #include "compress/bucket_search.h"
 #include "compress/match_finder.h"
 
+namespace qmsh {
+
 class ChunkDirectory {
 public:
     // Room for every chunk that `positions` positions can write (2 each, and no more chunks than
@@ -100,3 +102,5 @@ private:
     int shift_ = 64;
     std::size_t used_ = 0;
 };
+
+}  // namespace qmsh

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace qmsh {
+
 void finish_block(std::uint8_t* data, std::int32_t data_end, std::int32_t pending, TokenOutput& out) {
     write_literal(data, data_end, pending, out);
     if (data_end == kBlockBufferSize) std::memcpy(data, data + kBlockStart, kBlockSize);
@@ -12,3 +14,5 @@ void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_
     FlatTable table{finder.table};
     compress_block(table, finder, data, data_end, near_distance, out);
 }
+
+}  // namespace qmsh

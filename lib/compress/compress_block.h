@@ -9,6 +9,8 @@
 #include "compress/match_table.h"
 #include "compress/parse.h"
 
+namespace qmsh {
+
 // The results of the single-threaded parse: each search made at its position over the table as it
 // stands, and every position consumed entered at once.
 template <class Table>
@@ -46,3 +48,5 @@ void compress_block(Table& table, match_finder& finder, std::uint8_t* data, std:
 // The same over the finder's own table.
 void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end,
                     bool near_distance, TokenOutput& out);
+
+}  // namespace qmsh

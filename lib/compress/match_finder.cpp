@@ -3,6 +3,8 @@
 #include "compress/bucket_search.h"
 #include "compress/match_table.h"
 
+namespace qmsh {
+
 using namespace bucket_search;
 
 match_finder set_up_match_finder(std::uint32_t* allocation) {
@@ -30,3 +32,5 @@ void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32
     FlatTable table{finder.table};
     insert_into(table, finder.HashValue, data, position, count, data_end);
 }
+
+}  // namespace qmsh

@@ -24,6 +24,8 @@
 
 #include "quillmarsh/qmsh.h"
 
+namespace qmsh {
+
 // Block buffer: the window half (the previous full block) below the block half.
 inline constexpr std::int32_t kBlockSize = QMSH_BLOCK_SIZE;
 inline constexpr std::int32_t kBlockStart = kBlockSize;
@@ -75,3 +77,5 @@ bool accept_match(std::int32_t length, std::int32_t distance);
 // updates; a hash takes in the byte HASHORDER[k] ahead only while that byte lies before data_end.
 void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32_t position,
                       std::int32_t count, std::int32_t data_end);
+
+}  // namespace qmsh

@@ -11,6 +11,8 @@
 
 #include "compress/bucket_search.h"
 
+namespace qmsh {
+
 // The whole table in one allocation of 2^28 slots.
 struct FlatTable {
     std::uint32_t* slots;
@@ -19,3 +21,5 @@ struct FlatTable {
     void write(std::uint32_t slot, std::uint32_t value) const { slots[slot] = value; }
     void prefetch(std::uint32_t first, std::uint32_t count) const { bucket_search::prefetch_slots(slots + first, count); }
 };
+
+}  // namespace qmsh

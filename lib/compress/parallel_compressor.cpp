@@ -16,6 +16,8 @@
 #include "compress/worker_pool.h"
 #include "compress/zeroed_array.h"
 
+namespace qmsh {
+
 using namespace bucket_search;
 
 namespace {
@@ -181,7 +183,7 @@ unsigned ParallelCompressor::threads() const { return state_ != nullptr ? state_
 
 void ParallelCompressor::compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end,
                                         bool near_distance, TokenOutput& out) {
-    if (state_ == nullptr) return ::compress_block(finder, data, data_end, near_distance, out);
+    if (state_ == nullptr) return qmsh::compress_block(finder, data, data_end, near_distance, out);
     state_->compress_block(finder, data, data_end, near_distance, out);
 }
 
@@ -349,3 +351,5 @@ SearchResult ParallelCompressor::State::search_before(std::int32_t position) con
         },
         data, position, data_end, near_distance);
 }
+
+}  // namespace qmsh

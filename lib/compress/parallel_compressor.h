@@ -19,6 +19,8 @@
 #include "codec/tokens.h"
 #include "compress/match_finder.h"
 
+namespace qmsh {
+
 // The most threads a compression uses; more would only add batches of idle ones.
 inline constexpr unsigned kMaxCompressionThreads = 256;
 
@@ -47,3 +49,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+}  // namespace qmsh

@@ -10,6 +10,8 @@
 #include "compress/bucket_search.h"
 #include "compress/match_finder.h"
 
+namespace qmsh {
+
 // How far a parse moves on from `position` with this search result: over the whole match when it
 // is accepted, else one literal.
 inline std::int32_t parse_step(const FoundMatch& found, std::int32_t position) {
@@ -42,3 +44,5 @@ void parse(Results& results, match_finder& finder, const std::uint8_t* data, std
 // The end of a block: its pending literals written, and a full block moved down into the window
 // half for the next.
 void finish_block(std::uint8_t* data, std::int32_t data_end, std::int32_t pending, TokenOutput& out);
+
+}  // namespace qmsh

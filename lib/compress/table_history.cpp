@@ -6,6 +6,8 @@
 
 #include "compress/bucket_search.h"
 
+namespace qmsh {
+
 using namespace bucket_search;
 
 namespace {
@@ -227,3 +229,5 @@ std::uint32_t BatchHistory::slot_before(std::int32_t position, std::uint32_t slo
         w = list[write.jump].position >= position ? write.jump : write.earlier;
     }
 }
+
+}  // namespace qmsh

@@ -23,6 +23,8 @@
 #include "compress/match_finder.h"
 #include "compress/zeroed_array.h"
 
+namespace qmsh {
+
 class BatchHistory {
 public:
     // Room for batches of up to `positions` positions split into up to `most_pieces` pieces.
@@ -97,3 +99,5 @@ private:
     ZeroedArray<std::uint32_t> region_writes_;
     ZeroedArray<std::uint32_t> region_start_;  // per region, and the end of the last
 };
+
+}  // namespace qmsh

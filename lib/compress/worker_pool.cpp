@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace qmsh {
+
 namespace {
 
 // The jobs follow each other within about a millisecond, so a waiting thread first spins this
@@ -103,3 +105,5 @@ void WorkerPool::work(unsigned index) {
         wake_sleepers();
     }
 }
+
+}  // namespace qmsh

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace qmsh {
+
 class WorkerPool {
 public:
     // Starts up to threads - 1 workers; a thread the system refuses leaves the pool smaller.
@@ -54,3 +56,5 @@ private:
     std::mutex sleep_mutex_;
     std::condition_variable sleepers_;
 };
+
+}  // namespace qmsh

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+namespace qmsh {
+
 template <class T>
 class ZeroedArray {
 public:
@@ -22,3 +24,5 @@ public:
 private:
     T* items_ = nullptr;
 };
+
+}  // namespace qmsh

@@ -15,8 +15,8 @@
 #include "modes/piece_writer.h"
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
+#include "memory_pages.h"
 #include "numfmt.h"
-#include "platform/memory_pages.h"
 #include "quillmarsh/qmsh.h"
 #include "rates.h"
 #include "run_clock.h"
@@ -63,7 +63,7 @@ PieceWriter::Idle prefault_text(void* context) {
     const std::uint64_t wanted = prefault.wanted.load(std::memory_order_relaxed);
     if (prefault.done >= wanted) return last ? PieceWriter::Idle::Done : PieceWriter::Idle::Waiting;
     const std::uint64_t size = std::min(kPrefaultStep, wanted - prefault.done);
-    if (!platform::populate_pages(prefault.buffer + prefault.done, static_cast<std::size_t>(size)))
+    if (!qmsh::memory_pages::populate_pages(prefault.buffer + prefault.done, static_cast<std::size_t>(size)))
         return PieceWriter::Idle::Done;
     prefault.done += size;
     return PieceWriter::Idle::Stepped;
@@ -171,7 +171,7 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     // Declared before the writer thread, which may fault it in until it ends.
     TextBuffer text(buffer, kTextBufferSize);
     // Fewer, larger page faults as the text and the benchmark's copy fill the buffer.
-    platform::prefer_large_pages(buffer, kTextBufferSize);
+    qmsh::memory_pages::prefer_large_pages(buffer, kTextBufferSize);
     const RunStart start{std::clock(), std::chrono::steady_clock::now()};
 
     // A regular file takes the text while the reports and the benchmark run: nobody sees it

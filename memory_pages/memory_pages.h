@@ -1,9 +1,12 @@
-// Large pages for the library's big buffers, where the system offers them.
+// Large pages and faulting in ahead, for the big buffers of the library (the match table, the
+// decompressor's history) and of the program (mode D's text), where the system offers them. One
+// source for both: the library packs these objects into itself, the program's platform layer
+// links them, and neither reaches into the other.
 #pragma once
 
 #include <cstddef>
 
-namespace qmsh::system {
+namespace qmsh::memory_pages {
 
 // Asks the system to back the untouched parts of this memory with large pages, where it can.
 // Contents are unchanged; pages not yet touched still read as zeros. A hint only: it may do
@@ -15,4 +18,4 @@ void prefer_large_pages(void* memory, std::size_t size);
 // only: false when the system offers no such thing.
 bool populate_pages(void* memory, std::size_t size);
 
-}  // namespace qmsh::system
+}  // namespace qmsh::memory_pages

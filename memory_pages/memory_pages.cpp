@@ -1,4 +1,4 @@
-#include "system/large_pages.h"
+#include "memory_pages.h"
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #endif
 
-namespace qmsh::system {
+namespace qmsh::memory_pages {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool populate_pages(void* memory, std::size_t size) {
 #endif
 }
 
-}  // namespace qmsh::system
+}  // namespace qmsh::memory_pages
