@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -169,9 +170,16 @@ struct ParallelCompressor::State {
     const BatchHistory* current = nullptr;
 };
 
+std::int32_t batch_positions_for(unsigned threads) {
+    const auto scaled = std::bit_ceil(std::uint32_t{4096} * std::min(threads, kMaxCompressionThreads));
+    return static_cast<std::int32_t>(std::clamp(scaled, std::uint32_t{1} << 14, std::uint32_t{1} << 16));
+}
+
 ParallelCompressor::ParallelCompressor(const ParallelSettings& settings) {
     if (settings.threads <= 1) return;
-    const std::size_t batch = static_cast<std::size_t>(std::clamp(settings.batch_positions, 1, kBlockSize));
+    const std::int32_t asked =
+        settings.batch_positions > 0 ? settings.batch_positions : batch_positions_for(settings.threads);
+    const std::size_t batch = static_cast<std::size_t>(std::clamp(asked, 1, kBlockSize));
     const std::int32_t segment = std::max(settings.segment_positions, 1);
     state_.reset(new (std::nothrow) State(settings, batch, segment));
     if (state_ != nullptr && state_->threads <= 1) state_.reset();

@@ -26,9 +26,16 @@ inline constexpr unsigned kMaxCompressionThreads = 256;
 
 struct ParallelSettings {
     unsigned threads = 1;
-    std::int32_t batch_positions = 1 << 16;    // positions entered at once (steps 1 to 3)
+    std::int32_t batch_positions = 0;          // positions entered at once (steps 1 to 3); 0: by threads
     std::int32_t segment_positions = 1 << 10;  // positions of one speculative parse (step 4)
 };
+
+// The batch that pays best on this many threads. In a smaller batch a slot that a search reads was
+// written closer before it, often still in the cache, and fewer of its slots need taking back; but
+// every thread needs segments to parse, so more threads take larger batches. On the 24 MB text,
+// against batches of 2^16: 2^14 took 0.82 of the time on 2 threads and 0.94 on 4, 2^15 0.93 on 6
+// and 0.98 on 8 (paired medians of 7); on 15 threads 2^15 took 1.05, 2^17 0.98.
+std::int32_t batch_positions_for(unsigned threads);
 
 class ParallelCompressor {
 public:
