@@ -46,31 +46,23 @@ struct ReaderState {
 // Output bytes that the fast loop has decoded on this thread, for the tests to see that it ran.
 inline thread_local std::uint64_t fast_loop_output = 0;
 
-// How many tokens ahead of the one it decodes the fast loop prefetches a match source.
-inline constexpr int kPrefetchTokens = 64;
+// How many tokens ahead of the one it decodes the fast loop prefetches a match source: enough to
+// cover a miss, and few enough that the requests in flight fit the processor's miss buffers (64
+// took about 1.06 times as long as 32 on the text and on the tar).
+inline constexpr int kPrefetchTokens = 32;
 
 namespace detail {
-
-// A match in the fast loop; one whose source begins before the history goes to the window.
-// Returns false when the careful path must serve it.
-template <bool kNearStart, class Window>
-inline bool fast_match(Window& window, std::uint8_t* out, std::uint32_t distance, std::uint32_t length) {
-    if (kNearStart && distance > static_cast<std::uint64_t>(out - window.history())) {
-        return window.far_match(out, distance, length);
-    } else if (distance < kLiteralDistanceBase) {
-        wild_copy_overlapping(out, distance, length);
-    } else {
-        wild_copy_apart(out, out - distance, length);
-    }
-    return true;
-}
 
 // Decodes whole tokens from `in` at `out` while a token starts below `in_last` and `out_end`.
 // kNearStart: the output is within 16 MiB of the history's start, so a distance may reach
 // before it. Returns the cursor; `in` is left at the first token not decoded.
 template <bool kNearStart, class Window>
-std::uint8_t* fast_loop(Window& window, const std::uint8_t*& in, const std::uint8_t* in_last,
+std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
                         std::uint8_t* out, std::uint8_t* const out_end) {
+    // The cursors live in registers: the copies' stores could alias anything reached through a
+    // reference, which would put the input cursor's update on every token's critical path.
+    const std::uint8_t* in = input;
+    const std::uint8_t* const history = window.history();
     // A second cursor takes the headers kPrefetchTokens tokens ahead and prefetches their match
     // sources: far matches in a 16 MiB history mostly miss the cache (and the TLB), and their
     // addresses depend only on the token lengths, not on the bytes copied. A literal run's
@@ -89,14 +81,24 @@ std::uint8_t* fast_loop(Window& window, const std::uint8_t*& in, const std::uint
         const std::uint8_t header = *in;
         const TokenShape shape = kTokenShapes.of[header];
         const std::uint32_t distance = token_distance(in, shape);
-        if (header < kShortMatchForm) {
-            wild_copy_apart(out, in + 1, shape.length);
-        } else if (!fast_match<kNearStart>(window, out, distance, shape.length)) {
-            break;
+        // A literal run's distance is the base that passes both tests: the loop runs at least
+        // that far past the history's start.
+        const bool before_history = kNearStart && distance > static_cast<std::uint64_t>(out - history);
+        if (distance < kLiteralDistanceBase || before_history) [[unlikely]] {
+            if (!before_history) {
+                wild_copy_overlapping(out, distance, shape.length);
+            } else if (!window.far_match(out, distance, shape.length)) {
+                break;
+            }
+        } else {
+            // One copy for both kinds, from a source chosen without a branch.
+            const std::uint8_t* const source = header < kShortMatchForm ? in + 1 : out - distance;
+            wild_copy_apart(out, source, shape.length);
         }
         in += shape.size;
         out += shape.length;
     }
+    input = in;
     return out;
 }
 
@@ -112,6 +114,7 @@ const std::uint8_t* read_fast(Window& window, const std::uint8_t* in, const std:
     // Until the cursor is 16 MiB past the history's start, a distance may reach before it; from
     // there on none can.
     const auto into_history = static_cast<std::size_t>(out - window.history());
+    if (into_history < kLiteralDistanceBase) return in;
     bool far_served = true;
     if (into_history < kRingSize) {
         std::uint8_t* const near_end = out + std::min<std::size_t>(kRingSize - into_history, out_end - out);
