@@ -34,6 +34,10 @@ RunOutcome refuse_text(const char* how_large, std::uint64_t size) {
     return RunOutcome::NoTextMemory;
 }
 
+// Input decoded at a time: its text (about 100 KB of English) is still in the core's own cache when
+// its lines are counted. Steps of 1 MiB made the decoding and counting take 1.1 times as long.
+constexpr std::size_t kDecodeStep = std::size_t{32} << 10;
+
 // Most output one input byte can give: a two-byte token of 64 bytes.
 constexpr std::uint64_t kMostOutputPerInputByte = 32;
 // Most output one token gives, such as one that an earlier chunk began.
@@ -111,7 +115,7 @@ struct TextBuffer {
 // chunk's text comes out. False when a read failed.
 bool decode_whole_input(std::FILE* input, qmsh_linear_decompressor* decompressor, TextBuffer& text,
                         std::uint64_t& consumed, LineCounter& lines, PieceWriter& helper, TextPrefault& prefault) {
-    std::vector<std::uint8_t> chunk(kStreamChunk);
+    std::vector<std::uint8_t> chunk(kDecodeStep);
     for (;;) {
         bool read_failed = false;
         const std::size_t got = read_block(input, chunk.data(), chunk.size(), read_failed);
