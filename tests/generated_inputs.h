@@ -131,3 +131,18 @@ inline Bytes sentences_and_noise(std::mt19937_64& random, std::size_t size) {
     out.resize(size);
     return out;
 }
+
+#ifndef QUILLMARSH_SANITIZED
+// A whole block and a second one of 5 bytes, for the command-line runs that compare thread counts.
+inline constexpr std::size_t kTwoBlockInputSize = 16777216 + 5;
+#else
+// The sanitizers make the program many times slower: a short input of two batches.
+inline constexpr std::size_t kTwoBlockInputSize = 400000;
+#endif
+
+// A megabyte of sentences and noise, then far copies of it up to kTwoBlockInputSize bytes.
+inline Bytes two_block_input(std::mt19937_64& random) {
+    Bytes input = sentences_and_noise(random, 1 << 20);
+    append_far_copies(random, input, kTwoBlockInputSize - input.size());
+    return input;
+}

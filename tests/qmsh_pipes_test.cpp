@@ -53,18 +53,11 @@ int run_script(const TempDir& dir, const std::string& body) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-#ifndef QUILLMARSH_SANITIZED
-// Two blocks, the second of 5 bytes.
-constexpr std::size_t kLargeInput = 16777216 + 5;
-#else
-constexpr std::size_t kLargeInput = 400000;
-#endif
 
 // The bytes that qmsh writes are quillmarsh's, in either mode and on any number of threads.
 TEST(QmshBytes, EqualToQuillmarshForEveryThreadCount) {
     std::mt19937_64 random(23);
-    Bytes input = sentences_and_noise(random, 1 << 20);
-    append_far_copies(random, input, kLargeInput - input.size());
+    const Bytes input = two_block_input(random);
     TempDir dir;
     write_file(dir / "in", input);
     for (const auto& [mode, option] : {std::pair{"c", "-z"}, std::pair{"C", "--near"}}) {

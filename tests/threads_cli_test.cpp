@@ -30,25 +30,17 @@ std::string without_times(const std::string& console) {
     return std::regex_replace(rates, std::regex(" in [0-9]+\\.[0-9]{2} seconds\n"), " in SECONDS\n");
 }
 
-#ifndef QUILLMARSH_SANITIZED
-// Two blocks, the second of 5 bytes.
-constexpr std::size_t kInputSize = 16777216 + 5;
-#else
-// The sanitizers make the program many times slower: a short input of two batches.
-constexpr std::size_t kInputSize = 400000;
-#endif
 
 TEST(CompressionThreads, EveryCountWritesTheSameFileAndTheSameReport) {
     std::mt19937_64 random(99);
-    Bytes input = sentences_and_noise(random, 1 << 20);
-    append_far_copies(random, input, kInputSize - input.size());
+    const Bytes input = two_block_input(random);
     TempDir dir;
     write_file(dir / "in", input);
     for (const char* mode : {"c", "C"}) {
         SCOPED_TRACE(mode);
         const ProgramResult single = run_with_threads("1", {mode, (dir / "in").string(), (dir / "one").string()});
         ASSERT_EQ(single.status, 0) << single.err;
-        if (kInputSize > 16777216) {
+        if (kTwoBlockInputSize > 16777216) {
             EXPECT_NE(single.out.find("at position 16,777,216"), std::string::npos) << "two blocks";
         }
         const Bytes expected = read_file(dir / "one");

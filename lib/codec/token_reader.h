@@ -114,6 +114,8 @@ const std::uint8_t* read_fast(Window& window, const std::uint8_t* in, const std:
     // Until the cursor is 16 MiB past the history's start, a distance may reach before it; from
     // there on none can.
     const auto into_history = static_cast<std::size_t>(out - window.history());
+    // The loop passes a literal run by its distance base, which a cursor that close to the start
+    // would take for a match before it: the first bytes go through the careful path.
     if (into_history < kLiteralDistanceBase) return in;
     bool far_served = true;
     if (into_history < kRingSize) {

@@ -19,7 +19,7 @@ from ._quillmarsh import (
     library_version_number,
 )
 from ._version import __version__
-from . import _fsspec
+from . import _filesystems
 
 __all__ = [
     "Compressor",

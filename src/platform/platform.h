@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// Where the last component of `path` begins: just past its last directory separator ('/', and on
+// Windows also '\\' and a drive's ':'), or 0.
+std::size_t name_start(const std::string& path);
+
 // True when `path` names the file that `open_file` is open on (also through a hard or a symbolic
 // link). False when the path does not exist or cannot be examined.
 bool same_file(std::FILE* open_file, const char* path);

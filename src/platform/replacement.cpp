@@ -9,21 +9,23 @@
 #include "platform/system_headers.h"
 
 namespace platform {
-namespace {
 
-constexpr int kNameAttempts = 64;
-
-std::string directory_of(const std::string& path) {
+std::size_t name_start(const std::string& path) {
 #ifdef _WIN32
     const std::size_t slash = path.find_last_of("/\\:");
 #else
     const std::size_t slash = path.find_last_of('/');
 #endif
-    if (slash == std::string::npos) return "";
-    return path.substr(0, slash + 1);
+    return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string base_name_of(const std::string& path) { return path.substr(directory_of(path).size()); }
+namespace {
+
+constexpr int kNameAttempts = 64;
+
+std::string directory_of(const std::string& path) { return path.substr(0, name_start(path)); }
+
+std::string base_name_of(const std::string& path) { return path.substr(name_start(path)); }
 
 // A name beside the target that no one else is likely to pick; uniqueness itself comes from the
 // exclusive creation.

@@ -3,22 +3,11 @@
 #include <cctype>
 #include <cstring>
 
-namespace {
-
-std::size_t base_name_start(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\:");
-#else
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-}  // namespace
+#include "platform/platform.h"
 
 bool has_compressed_suffix(const std::string& path) {
     const std::size_t suffix_size = std::strlen(kSuffix);
-    if (path.size() < base_name_start(path) + suffix_size + 1) return false;
+    if (path.size() < platform::name_start(path) + suffix_size + 1) return false;
     const std::size_t at = path.size() - suffix_size;
     for (std::size_t i = 0; i < suffix_size; ++i)
         if (std::toupper(static_cast<unsigned char>(path[at + i])) != kSuffix[i]) return false;
