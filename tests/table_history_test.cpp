@@ -40,6 +40,9 @@ const HistoryCase kCases[] = {
     {"one byte repeated", [](auto&, std::size_t n) { return Bytes(n, 'z'); }, 6000, 500, 5000, 3},
     {"two letters", two_letters, 7000, 3000, 4000, 16},
     {"runs and noise", runs_and_noise, 8000, 100, 7000, 6},
+    // The largest batch, where a write's offset and its chain's length use all their bits.
+    {"largest batch of one byte", [](auto&, std::size_t n) { return Bytes(n, 'z'); }, 70000, 1000,
+     BatchHistory::kMostPositions, 5},
 };
 
 void PrintTo(const HistoryCase& c, std::ostream* os) { *os << c.name; }

@@ -179,7 +179,7 @@ ParallelCompressor::ParallelCompressor(const ParallelSettings& settings) {
     if (settings.threads <= 1) return;
     const std::int32_t asked =
         settings.batch_positions > 0 ? settings.batch_positions : batch_positions_for(settings.threads);
-    const std::size_t batch = static_cast<std::size_t>(std::clamp(asked, 1, kBlockSize));
+    const std::size_t batch = std::min(static_cast<std::size_t>(std::max(asked, 1)), BatchHistory::kMostPositions);
     const std::int32_t segment = std::max(settings.segment_positions, 1);
     state_.reset(new (std::nothrow) State(settings, batch, segment));
     if (state_ != nullptr && state_->threads <= 1) state_.reset();

@@ -26,7 +26,7 @@ inline constexpr unsigned kMaxCompressionThreads = 256;
 
 struct ParallelSettings {
     unsigned threads = 1;
-    std::int32_t batch_positions = 0;          // positions entered at once (steps 1 to 3); 0: by threads
+    std::int32_t batch_positions = 0;          // positions entered at once (steps 1 to 3), at most 2^16; 0: by threads
     std::int32_t segment_positions = 1 << 10;  // positions of one speculative parse (step 4)
 };
 

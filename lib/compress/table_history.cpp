@@ -52,7 +52,8 @@ std::uint64_t slots_storing_positions(const std::uint32_t* slots, std::uint32_t 
 }  // namespace
 
 bool BatchHistory::allocate(std::size_t positions, unsigned most_pieces) {
-    return entered_.allocate(positions) && writes_.allocate(2 * positions) && chunk_start_.allocate(most_pieces + 1) &&
+    return positions <= kMostPositions && entered_.allocate(positions) && writes_.allocate(2 * positions) &&
+           slots_.allocate(2 * positions) && chunk_start_.allocate(most_pieces + 1) &&
            chunk_hashes_.allocate(2 * std::size_t{most_pieces}) &&
            region_writes_.allocate(std::size_t{most_pieces} * most_pieces) && region_start_.allocate(most_pieces + 1);
 }
@@ -134,32 +135,39 @@ void BatchHistory::list_writes(const std::uint8_t* data, unsigned index) {
     std::uint32_t* const next = region_writes_.get() + std::size_t{index} * pieces_;
     Entry* const entries = entered_.get() - begin_;
     SlotWrite* const list = writes_.get();
+    std::uint32_t* const slots = slots_.get();
     for (std::int32_t i = from; i < to; ++i) {
         const auto at = static_cast<std::uint32_t>(i);
         const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
         Entry& entry = entries[i];
         const std::uint32_t slot0 = entry.bucket[0] + (at & (HASHBUCKET[0] - 1));
         const std::uint32_t slot1 = entry.bucket[1] + (at & (HASHBUCKET[1] - 1));
+        const auto offset = static_cast<std::uint16_t>(i - begin_);
         const std::uint32_t w0 = next[region_of(slot0)]++;
-        list[w0] = SlotWrite{slot0, value, i, 0, 0, 0};
+        slots[w0] = slot0;
+        list[w0].value = value;
+        list[w0].offset = offset;
         entry.write_at[0] = w0;
         const std::uint32_t w1 = next[region_of(slot1)]++;
-        list[w1] = SlotWrite{slot1, value, i, 0, 0, 0};
+        slots[w1] = slot1;
+        list[w1].value = value;
+        list[w1].offset = offset;
         entry.write_at[1] = w1;
     }
 }
 
 void BatchHistory::insert_region(std::uint32_t* table, unsigned index) {
     SlotWrite* const list = writes_.get();
+    const std::uint32_t* const slots = slots_.get();
     const Entry* const entries = entered_.get() - begin_;
     const std::uint32_t from = region_start_[index];
     const std::uint32_t to = region_start_[index + 1];
-    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w)
-        __builtin_prefetch(table + list[w].slot, 1);
+    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w) __builtin_prefetch(table + slots[w], 1);
     for (std::uint32_t w = from; w < to; ++w) {
-        if (w + kWritesAhead < to) __builtin_prefetch(table + list[w + kWritesAhead].slot, 1);
+        if (w + kWritesAhead < to) __builtin_prefetch(table + slots[w + kWritesAhead], 1);
         SlotWrite& write = list[w];
-        std::uint32_t& slot = table[write.slot];
+        const std::int32_t position = begin_ + write.offset;
+        std::uint32_t& slot = table[slots[w]];
         const std::uint32_t replaced = slot;
         slot = write.value;
         write.value = replaced;
@@ -167,11 +175,11 @@ void BatchHistory::insert_region(std::uint32_t* table, unsigned index) {
         // order-0 write just before its order-1 write, wrote this slot and so left its mark.
         const std::int32_t writer = static_cast<std::int32_t>(replaced & kPositionMask) + kBlockStart;
         std::uint32_t earlier = kNoWrite;
-        if (writer >= begin_ && writer < write.position) {
-            earlier = last_write_of(write.slot, writer);
-        } else if (writer == write.position && entries[writer].write_at[1] == w) {
+        if (writer >= begin_ && writer < position) {
+            earlier = last_write_of(slots[w], writer);
+        } else if (writer == position && entries[writer].write_at[1] == w) {
             const std::uint32_t order0 = entries[writer].write_at[0];
-            if (list[order0].slot == write.slot) earlier = order0;
+            if (slots[order0] == slots[w]) earlier = order0;
         }
         if (earlier == kNoWrite) {
             write.earlier = w;
@@ -184,7 +192,7 @@ void BatchHistory::insert_region(std::uint32_t* table, unsigned index) {
         const SlotWrite& previous = list[earlier];
         const SlotWrite& jumped = list[previous.jump];
         write.earlier = earlier;
-        write.depth = previous.depth + 1;
+        write.depth = static_cast<std::uint16_t>(previous.depth + 1);
         write.jump = previous.depth - jumped.depth == jumped.depth - list[jumped.jump].depth ? jumped.jump : earlier;
     }
 }
@@ -223,10 +231,11 @@ std::uint32_t BatchHistory::slot_before(std::int32_t position, std::uint32_t slo
     std::uint32_t w = last_write_of(slot, writer);
     if (w == kNoWrite) return value;
     const SlotWrite* const list = writes_.get();
+    const auto offset = static_cast<std::uint16_t>(position - begin_);
     for (;;) {
         const SlotWrite& write = list[w];
-        if (write.earlier == w || list[write.earlier].position < position) return write.value;
-        w = list[write.jump].position >= position ? write.jump : write.earlier;
+        if (write.earlier == w || list[write.earlier].offset < offset) return write.value;
+        w = list[write.jump].offset >= offset ? write.jump : write.earlier;
     }
 }
 

@@ -27,8 +27,13 @@ namespace qmsh {
 
 class BatchHistory {
 public:
-    // Room for batches of up to `positions` positions split into up to `most_pieces` pieces.
-    // False when the memory could not be had.
+    // The most positions of a batch: a write keeps its position's offset in the batch, and the
+    // length of its slot's chain, in 16 bits. (A slot is written by the positions of one residue
+    // modulo 64 and one modulo 512, so by at most 2^10 + 2^7 of a batch.)
+    static constexpr std::size_t kMostPositions = std::size_t{1} << 16;
+
+    // Room for batches of up to `positions` positions (at most kMostPositions) split into up to
+    // `most_pieces` pieces. False when the memory could not be had.
     bool allocate(std::size_t positions, unsigned most_pieces);
 
     // A batch of the positions [begin, end) of a block whose data ends at data_end, entered from
@@ -61,18 +66,18 @@ public:
     std::uint32_t slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const;
 
 private:
-    // One slot write. It holds the value to write until it is done, and the value it replaced
-    // from then on. The writes of one slot form a chain back in time, with jump pointers (each to
-    // an earlier write of the chain, chosen so that any earlier write is reached in a number of
-    // steps that grows with the logarithm of the chain's length): a slot that a run of repeated
-    // bytes rewrites thousands of times in a batch is taken back to any position quickly.
+    // One slot write, beside its slot in slots_. It holds the value to write until it is done,
+    // and the value it replaced from then on. The writes of one slot form a chain back in time,
+    // with jump pointers (each to an earlier write of the chain, chosen so that any earlier write
+    // is reached in a number of steps that grows with the logarithm of the chain's length): a slot
+    // that a run of repeated bytes rewrites thousands of times in a batch is taken back to any
+    // position quickly. Sixteen bytes, four to a line, as taking a slot back reads them at random.
     struct SlotWrite {
-        std::uint32_t slot;
         std::uint32_t value;
-        std::int32_t position;
         std::uint32_t earlier;  // the chain's previous write, or the write itself for its first
         std::uint32_t jump;
-        std::uint32_t depth;  // 0 for the chain's first write
+        std::uint16_t offset;  // the writing position's, from the batch's begin
+        std::uint16_t depth;   // 0 for the chain's first write
     };
     // Per position, in one record so that taking a slot back reads one line.
     struct Entry {
@@ -92,6 +97,7 @@ private:
     std::uint32_t hashes_[kOrders] = {0, 0};  // both hashes at begin_
     ZeroedArray<Entry> entered_;               // at position - begin_
     ZeroedArray<SlotWrite> writes_;
+    ZeroedArray<std::uint32_t> slots_;         // the slot of each of writes_
     ZeroedArray<std::int32_t> chunk_start_;    // per hash chunk, and the batch's end after the last
     ZeroedArray<std::uint32_t> chunk_hashes_;  // per hash chunk: both hashes after its last position
     // Per hash chunk and table region (chunk * pieces + region): first how many of the chunk's
