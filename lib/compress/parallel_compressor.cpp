@@ -29,6 +29,12 @@ constexpr std::uint8_t kSearched = 0x80;
 // Hash chunks and table regions of a batch per thread.
 constexpr unsigned kPiecesPerThread = 4;
 
+// From this many threads on, a thread parses the batch's segments before it prepares the next
+// batch: the true parse waits for the segments, and the many threads then prepare the next batch
+// quickly. On fewer, preparing first keeps the batch's end short. Against always preparing first,
+// on the 24 MB text: 0.94 of the time on 8 threads, 0.91 on 15, 1.01 on 4 (paired medians of 9).
+constexpr unsigned kParseFirstThreads = 8;
+
 // Who does what while a batch is parsed: the segments of the speculative parses, which any thread
 // claims, and the next batch's hash and list pieces, which the threads without a segment take.
 // Reset once before each batch's parse.
@@ -257,10 +263,10 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
 }
 
 void ParallelCompressor::State::parse_segments(BatchHistory* next) {
-    if (next == nullptr) {
+    if (next == nullptr || threads >= kParseFirstThreads) {
         while (parse_segment()) {
         }
-        return;
+        if (next == nullptr) return;
     }
     for (;;) {
         const unsigned hash_piece = schedule.next_hash_piece.fetch_add(1, std::memory_order_relaxed);
