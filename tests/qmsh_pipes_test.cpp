@@ -53,7 +53,6 @@ int run_script(const TempDir& dir, const std::string& body) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-
 // The bytes that qmsh writes are quillmarsh's, in either mode and on any number of threads.
 TEST(QmshBytes, EqualToQuillmarshForEveryThreadCount) {
     std::mt19937_64 random(23);

@@ -16,7 +16,6 @@ namespace {
 
 const std::string kBannerPattern = "Quillmarsh, revision [^\n]*\n";
 
-
 // A run with the variable set to `value`; standard input holds the pattern that mode D asks for.
 ProgramResult run_with_threads(const char* value, const std::vector<std::string>& args,
                                const std::string& limits = "") {
@@ -29,7 +28,6 @@ std::string without_times(const std::string& console) {
     const std::string rates = std::regex_replace(console, std::regex(" at [0-9,]+KB/s "), " at RATE ");
     return std::regex_replace(rates, std::regex(" in [0-9]+\\.[0-9]{2} seconds\n"), " in SECONDS\n");
 }
-
 
 TEST(CompressionThreads, EveryCountWritesTheSameFileAndTheSameReport) {
     std::mt19937_64 random(99);
