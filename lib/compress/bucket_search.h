@@ -153,6 +153,21 @@ std::uint32_t hash_after(std::uint32_t hash, const std::uint8_t* data, std::int3
     return position + HASHORDER[k] + 1 <= data_end ? advance_hash<k>(hash, data[position + HASHORDER[k]]) : hash;
 }
 
+// After this many updates a hash of order k no longer depends on its value before them: 44^11 is
+// a multiple of 2^22 and 48^5 of 2^19, and a hash is a multiple of 2^6 or 2^9 below 2^28.
+inline constexpr std::int32_t kForgetfulUpdates[kOrders] = {11, 5};
+
+// The hash of order k that `position` is entered under, from the bytes alone: the updates of the
+// kForgetfulUpdates[k] positions before it, from zero. It is the rolling hash wherever all of
+// those updates took in their byte (see walk_positions).
+template <int k>
+std::uint32_t hash_from_bytes(const std::uint8_t* data, std::int32_t position) {
+    std::uint32_t hash = 0;
+    for (std::int32_t j = position - kForgetfulUpdates[k]; j < position; ++j)
+        hash = advance_hash<k>(hash, data[j + HASHORDER[k]]);
+    return hash;
+}
+
 // Walks the positions from `from` to `to`, handing each to enter(i, h0, h1) with the two hashes
 // it is entered under, then taking in the bytes that follow it: a hash takes in the byte
 // HASHORDER[k] ahead only while that byte lies before data_end. h0 and h1 come in as the hashes

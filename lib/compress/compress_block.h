@@ -25,6 +25,14 @@ struct SearchedNow {
         return bucket_search::search_table(table, hashes, data, position, data_end, near_distance);
     }
     void consumed(std::int32_t position, std::int32_t count) {
+        // After a match, the next search's buckets are requested before the match's positions are
+        // entered, so that their fetch overlaps the writes. The hashes from the bytes are those the
+        // insert reaches there, away from the data's end.
+        const std::int32_t next = position + count;
+        if (count > 1 && next + HASHORDER[0] <= data_end) {
+            table.prefetch(bucket_search::hash_from_bytes<0>(data, next), HASHBUCKET[0]);
+            table.prefetch(bucket_search::hash_from_bytes<1>(data, next), bucket_search::kNextOrder1Slots);
+        }
         bucket_search::insert_into(table, hashes, data, position, count, data_end);
     }
 };

@@ -16,10 +16,6 @@ namespace {
 // is written.
 constexpr int kWritesAhead = 16;
 
-// After this many updates a hash of order k no longer depends on its value before them: 44^11 is
-// a multiple of 2^22 and 48^5 of 2^19, and a hash is a multiple of 2^6 or 2^9 below 2^28.
-constexpr std::int32_t kForgetfulUpdates[kOrders] = {11, 5};
-
 // No write: the value a slot held came from before the batch.
 constexpr std::uint32_t kNoWrite = ~std::uint32_t{0};
 
@@ -85,12 +81,8 @@ void BatchHistory::hash_chunk(const std::uint8_t* data, std::int32_t data_end, u
     std::uint32_t h0 = hashes_[0];
     std::uint32_t h1 = hashes_[1];
     if (index != 0) {
-        h0 = 0;
-        h1 = 0;
-        for (std::int32_t j = from - kForgetfulUpdates[0]; j < from; ++j)
-            h0 = advance_hash<0>(h0, data[j + HASHORDER[0]]);
-        for (std::int32_t j = from - kForgetfulUpdates[1]; j < from; ++j)
-            h1 = advance_hash<1>(h1, data[j + HASHORDER[1]]);
+        h0 = hash_from_bytes<0>(data, from);
+        h1 = hash_from_bytes<1>(data, from);
     }
     Entry* const out = entered_.get() - begin_;
     std::uint32_t* const counts = region_writes_.get() + std::size_t{index} * pieces_;
