@@ -85,8 +85,8 @@ TEST_P(ParallelCompressorInputs, SameBytesAndCountersForEveryThreadCount) {
 INSTANTIATE_TEST_SUITE_P(Table, ParallelCompressorInputs, testing::ValuesIn(kLargeCases),
                          [](const auto& info) { return test_name(info.param.name); });
 
-// Tiny batches and segments put a batch's end, a segment's start and a hash chunk's start at
-// every kind of place: inside matches, inside the first 11 positions of a block, within 11 of
+// Tiny batches and segments (and a tail of shorter or longer segments) put a batch's end, a
+// segment's start and a hash chunk's start at every kind of place: inside matches, inside the first 11 positions of a block, within 11 of
 // its end, and in blocks shorter than a batch.
 TEST(ParallelCompressor, SameAsTheReferenceWithTinyBatchesAndSegments) {
     std::mt19937_64 random(777);
@@ -98,11 +98,15 @@ TEST(ParallelCompressor, SameAsTheReferenceWithTinyBatchesAndSegments) {
         const bool near_distance = (round / 5) % 2 == 1;
         const ParallelSettings settings{static_cast<unsigned>(2 + random() % 7),
                                         static_cast<std::int32_t>(1 + random() % 700),
-                                        static_cast<std::int32_t>(1 + random() % 60)};
+                                        static_cast<std::int32_t>(1 + random() % 60),
+                                        static_cast<std::int32_t>(random() % 300),
+                                        static_cast<std::int32_t>(1 + random() % 20)};
         SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(size) + " bytes, " +
                      std::to_string(settings.threads) + " threads, batches of " +
                      std::to_string(settings.batch_positions) + ", segments of " +
-                     std::to_string(settings.segment_positions) + (near_distance ? ", mode C" : ", mode c"));
+                     std::to_string(settings.segment_positions) + ", the last " +
+                     std::to_string(settings.tail_positions) + " in segments of " +
+                     std::to_string(settings.tail_segment_positions) + (near_distance ? ", mode C" : ", mode c"));
         ParallelCompressor parallel(settings);
         ASSERT_EQ(parallel.threads(), settings.threads);
         expect_same(compress_in_memory(input.data(), input.size(), near_distance, parallel),

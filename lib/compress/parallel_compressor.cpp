@@ -48,14 +48,17 @@ public:
 
     bool allocate(std::size_t most_segments) { return states_.allocate(most_segments); }
 
-    // The parses of [from, end) in segments of segment_positions, all free, and the next batch's
-    // pieces all to do.
-    void reset(std::int32_t from, std::int32_t end, std::int32_t segment_positions) {
+    // The parses of [from, end) in segments of `body` positions, then of `tail` positions for the
+    // last tail_positions, all free, and the next batch's pieces all to do.
+    void reset(std::int32_t from, std::int32_t end, std::int32_t body, std::int32_t tail, std::int32_t tail_positions) {
         parse_from_ = from;
         end_ = end;
-        segment_positions_ = segment_positions;
-        const auto segments = static_cast<std::size_t>((end - from - 1) / segment_positions + 1);
-        std::memset(states_.get(), kFree, segments);
+        body_positions_ = body;
+        tail_segment_positions_ = tail;
+        tail_start_ = std::max(from, end - tail_positions);
+        body_segments_ = (tail_start_ - from + body - 1) / body;
+        segments_ = segment_of(end - 1) + 1;
+        std::memset(states_.get(), kFree, segments_);
         next_segment_.store(0, std::memory_order_relaxed);
         next_hash_piece.store(0, std::memory_order_relaxed);
         hashed_pieces.store(0, std::memory_order_relaxed);
@@ -64,17 +67,17 @@ public:
     }
 
     std::size_t segment_of(std::int32_t position) const {
-        return static_cast<std::size_t>((position - parse_from_) / segment_positions_);
+        if (position < tail_start_) return static_cast<std::size_t>((position - parse_from_) / body_positions_);
+        return static_cast<std::size_t>(body_segments_ + (position - tail_start_) / tail_segment_positions_);
     }
     // The next segment in order that no thread has taken yet, or false when none is left; it may
     // still turn out claimed by the calling thread (see claim).
     bool next(std::size_t& segment, std::int32_t& from, std::int32_t& to) {
-        const auto taken = next_segment_.fetch_add(1, std::memory_order_relaxed);
-        const std::int64_t start = parse_from_ + std::int64_t{taken} * segment_positions_;
-        if (start >= end_) return false;
-        segment = static_cast<std::size_t>(taken);
-        from = static_cast<std::int32_t>(start);
-        to = static_cast<std::int32_t>(std::min<std::int64_t>(end_, start + segment_positions_));
+        const auto taken = static_cast<std::size_t>(next_segment_.fetch_add(1, std::memory_order_relaxed));
+        if (taken >= segments_) return false;
+        segment = taken;
+        from = start_of(taken);
+        to = taken + 1 < segments_ ? start_of(taken + 1) : end_;
         return true;
     }
     bool claim(std::size_t segment) {
@@ -95,9 +98,19 @@ public:
     std::atomic<unsigned> next_list_piece{0};
 
 private:
+    std::int32_t start_of(std::size_t segment) const {
+        const auto k = static_cast<std::int32_t>(segment);
+        if (k < body_segments_) return parse_from_ + k * body_positions_;
+        return tail_start_ + (k - body_segments_) * tail_segment_positions_;
+    }
+
     std::int32_t parse_from_ = 0;
     std::int32_t end_ = 0;
-    std::int32_t segment_positions_ = 1;
+    std::int32_t body_positions_ = 1;
+    std::int32_t tail_segment_positions_ = 1;
+    std::int32_t tail_start_ = 0;     // where the tail's segments begin
+    std::int32_t body_segments_ = 0;  // segments before tail_start_
+    std::size_t segments_ = 0;
     std::atomic<std::int32_t> next_segment_{0};
     // Per segment: kFree, kClaimed or kParsed, read and written atomically.
     ZeroedArray<std::uint8_t> states_;
@@ -106,8 +119,11 @@ private:
 }  // namespace
 
 struct ParallelCompressor::State {
-    State(const ParallelSettings& settings, std::size_t batch, std::int32_t segment)
-        : batch_positions(static_cast<std::int32_t>(batch)), segment_positions(segment) {
+    State(const ParallelSettings& settings, std::size_t batch)
+        : batch_positions(static_cast<std::int32_t>(batch)),
+          segment_positions(std::max(settings.segment_positions, 1)),
+          tail_segment_positions(std::max(settings.tail_segment_positions, 1)),
+          tail_positions(std::max(settings.tail_positions, 0)) {
         // Every thread but the calling one needs nothing of its own; the pool is started only
         // when the memory of the batches is there, and shrinks the pieces when it starts fewer.
         const unsigned most_pieces = kPiecesPerThread * settings.threads;
@@ -156,6 +172,8 @@ struct ParallelCompressor::State {
 
     const std::int32_t batch_positions;
     const std::int32_t segment_positions;
+    const std::int32_t tail_segment_positions;
+    const std::int32_t tail_positions;
     BatchHistory batches[2];
     // Per position of the current batch, at position - its begin.
     ZeroedArray<FoundMatch> found;    // a speculative search's result
@@ -186,8 +204,7 @@ ParallelCompressor::ParallelCompressor(const ParallelSettings& settings) {
     const std::int32_t asked =
         settings.batch_positions > 0 ? settings.batch_positions : batch_positions_for(settings.threads);
     const std::size_t batch = std::min(static_cast<std::size_t>(std::max(asked, 1)), BatchHistory::kMostPositions);
-    const std::int32_t segment = std::max(settings.segment_positions, 1);
-    state_.reset(new (std::nothrow) State(settings, batch, segment));
+    state_.reset(new (std::nothrow) State(settings, batch));
     if (state_ != nullptr && state_->threads <= 1) state_.reset();
 }
 
@@ -239,7 +256,7 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
         if (more) plan(*next, now->end(), now->hashes_after());
         // A match found in an earlier batch may cover this one.
         if (position < now->end()) {
-            schedule.reset(position, now->end(), segment_positions);
+            schedule.reset(position, now->end(), segment_positions, tail_segment_positions, tail_positions);
             auto parse_job = [&](unsigned index) {
                 if (index == 0) {
                     KeptOrSearched results{*this};

@@ -28,6 +28,12 @@ struct ParallelSettings {
     unsigned threads = 1;
     std::int32_t batch_positions = 0;          // positions entered at once (steps 1 to 3), at most 2^16; 0: by threads
     std::int32_t segment_positions = 1 << 10;  // positions of one speculative parse (step 4)
+    // The last tail_positions of a batch are parsed in segments of tail_segment_positions, so that
+    // the threads run out of segments closer together. Against segments of 2^10 throughout, on the
+    // 24 MB text: 0.95 to 0.97 of the time on 4 threads, 0.98 on 2 and 3, 0.99 on 8, 1.01 on 15
+    // (paired medians of 11 to 15).
+    std::int32_t tail_positions = 1 << 12;
+    std::int32_t tail_segment_positions = 1 << 8;
 };
 
 // The batch that pays best on this many threads. In a smaller batch a slot that a search reads was
