@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "compress/zeroed_array.h"
 #include "memory_pages.h"
 
 namespace qmsh {
@@ -17,13 +18,6 @@ namespace {
 // A large page, where the system has them: an array that starts on one takes no small pages
 // before its first large one.
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
-
-// The first `alignment`-byte boundary at or above `memory` (calloc aligns for 16 bytes at least).
-template <class T>
-T* first_boundary(T* memory, std::size_t alignment) {
-    const auto address = reinterpret_cast<std::uintptr_t>(memory);
-    return memory + ((alignment - address % alignment) % alignment) / sizeof(T);
-}
 
 }  // namespace
 

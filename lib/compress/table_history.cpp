@@ -51,7 +51,13 @@ bool BatchHistory::allocate(std::size_t positions, unsigned most_pieces) {
     return positions <= kMostPositions && entered_.allocate(positions) && writes_.allocate(2 * positions) &&
            slots_.allocate(2 * positions) && chunk_start_.allocate(most_pieces + 1) &&
            chunk_hashes_.allocate(2 * std::size_t{most_pieces}) &&
-           region_writes_.allocate(std::size_t{most_pieces} * most_pieces) && region_start_.allocate(most_pieces + 1);
+           region_writes_.allocate(std::size_t{most_pieces} * row_slots(most_pieces) + kRowSlots) &&
+           region_start_.allocate(most_pieces + 1);
+}
+
+std::uint32_t* BatchHistory::region_row(unsigned chunk) const {
+    std::uint32_t* const rows = first_boundary(region_writes_.get(), kRowSlots * sizeof(std::uint32_t));
+    return rows + std::size_t{chunk} * row_slots(pieces_);
 }
 
 // Chunk 0 goes on from the hashes carried into the batch. Every other chunk starts its own from
@@ -85,14 +91,15 @@ void BatchHistory::hash_chunk(const std::uint8_t* data, std::int32_t data_end, u
         h1 = hash_from_bytes<1>(data, from);
     }
     Entry* const out = entered_.get() - begin_;
-    std::uint32_t* const counts = region_writes_.get() + std::size_t{index} * pieces_;
+    std::uint32_t* const counts = region_row(index);
     std::fill(counts, counts + pieces_, 0u);
+    const unsigned pieces = pieces_;
     walk_positions(data, from, to, data_end, h0, h1, [&](std::int32_t i, std::uint32_t at0, std::uint32_t at1) {
         out[i].bucket[0] = at0;
         out[i].bucket[1] = at1;
         const auto at = static_cast<std::uint32_t>(i);
-        ++counts[region_of(at0 + (at & (HASHBUCKET[0] - 1)))];
-        ++counts[region_of(at1 + (at & (HASHBUCKET[1] - 1)))];
+        ++counts[region_of(at0 + (at & (HASHBUCKET[0] - 1)), pieces)];
+        ++counts[region_of(at1 + (at & (HASHBUCKET[1] - 1)), pieces)];
     });
     chunk_hashes_[2 * index] = h0;
     chunk_hashes_[2 * index + 1] = h1;
@@ -111,7 +118,7 @@ void BatchHistory::plan_lists() {
     for (unsigned r = 0; r < pieces_; ++r) {
         region_start_[r] = next;
         for (unsigned c = 0; c < pieces_; ++c) {
-            std::uint32_t& slot_count = region_writes_[std::size_t{c} * pieces_ + r];
+            std::uint32_t& slot_count = region_row(c)[r];
             // An empty chunk counted nothing this batch.
             const std::uint32_t count = chunk_start_[c] == chunk_start_[c + 1] ? 0 : slot_count;
             slot_count = next;
@@ -124,10 +131,11 @@ void BatchHistory::plan_lists() {
 void BatchHistory::list_writes(const std::uint8_t* data, unsigned index) {
     const std::int32_t from = chunk_start_[index];
     const std::int32_t to = chunk_start_[index + 1];
-    std::uint32_t* const next = region_writes_.get() + std::size_t{index} * pieces_;
+    std::uint32_t* const next = region_row(index);
     Entry* const entries = entered_.get() - begin_;
     SlotWrite* const list = writes_.get();
     std::uint32_t* const slots = slots_.get();
+    const unsigned pieces = pieces_;
     for (std::int32_t i = from; i < to; ++i) {
         const auto at = static_cast<std::uint32_t>(i);
         const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
@@ -135,12 +143,12 @@ void BatchHistory::list_writes(const std::uint8_t* data, unsigned index) {
         const std::uint32_t slot0 = entry.bucket[0] + (at & (HASHBUCKET[0] - 1));
         const std::uint32_t slot1 = entry.bucket[1] + (at & (HASHBUCKET[1] - 1));
         const auto offset = static_cast<std::uint16_t>(i - begin_);
-        const std::uint32_t w0 = next[region_of(slot0)]++;
+        const std::uint32_t w0 = next[region_of(slot0, pieces)]++;
         slots[w0] = slot0;
         list[w0].value = value;
         list[w0].offset = offset;
         entry.write_at[0] = w0;
-        const std::uint32_t w1 = next[region_of(slot1)]++;
+        const std::uint32_t w1 = next[region_of(slot1, pieces)]++;
         slots[w1] = slot1;
         list[w1].value = value;
         list[w1].offset = offset;

@@ -85,9 +85,17 @@ private:
         std::uint32_t write_at[kOrders];  // where its writes are in writes_
     };
 
-    unsigned region_of(std::uint32_t slot) const {
-        return static_cast<unsigned>((std::uint64_t{slot} * pieces_) >> Hash_Table_Size);
+    // The region of `slot` among `pieces`, the batch's (passed in a local, as the loops that store
+    // through uint32_t pointers would otherwise reload it for every write).
+    static unsigned region_of(std::uint32_t slot, unsigned pieces) {
+        return static_cast<unsigned>((std::uint64_t{slot} * pieces) >> Hash_Table_Size);
     }
+    static constexpr unsigned kRowSlots = 16;  // counts in a 64-byte line
+    static std::size_t row_slots(unsigned pieces) {
+        return (std::size_t{pieces} + kRowSlots - 1) / kRowSlots * kRowSlots;
+    }
+    // Chunk `chunk`'s row of region_writes_.
+    std::uint32_t* region_row(unsigned chunk) const;
     // The write of `slot` that position `writer` made last, or kNoWrite when it wrote another slot.
     std::uint32_t last_write_of(std::uint32_t slot, std::int32_t writer) const;
 
@@ -100,8 +108,11 @@ private:
     ZeroedArray<std::uint32_t> slots_;         // the slot of each of writes_
     ZeroedArray<std::int32_t> chunk_start_;    // per hash chunk, and the batch's end after the last
     ZeroedArray<std::uint32_t> chunk_hashes_;  // per hash chunk: both hashes after its last position
-    // Per hash chunk and table region (chunk * pieces + region): first how many of the chunk's
-    // writes fall into the region, then where in writes_ the first of them goes.
+    // Per hash chunk, a row of one count per table region: first how many of the chunk's writes
+    // fall into the region, then where in writes_ the next of them goes. Rows start on cache lines
+    // of their own, as each chunk's thread updates its row for every write (sharing lines with the
+    // neighbouring chunks' rows, the whole compression took 1.08 times as long on 4 threads and 1.21
+    // on 8).
     ZeroedArray<std::uint32_t> region_writes_;
     ZeroedArray<std::uint32_t> region_start_;  // per region, and the end of the last
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace qmsh {
@@ -24,5 +25,12 @@ public:
 private:
     T* items_ = nullptr;
 };
+
+// The first `alignment`-byte boundary at or above `memory` (calloc aligns for 16 bytes at least).
+template <class T>
+T* first_boundary(T* memory, std::size_t alignment) {
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    return memory + ((alignment - address % alignment) % alignment) / sizeof(T);
+}
 
 }  // namespace qmsh
