@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ParallelCompressorInputs, testing::ValuesIn(kLar
                          [](const auto& info) { return test_name(info.param.name); });
 
 // Tiny batches and segments (and a tail of shorter or longer segments) put a batch's end, a
-// segment's start and a hash chunk's start at every kind of place: inside matches, inside the first 11 positions of a block, within 11 of
-// its end, and in blocks shorter than a batch.
+// segment's start and a hash chunk's start at every kind of place: inside matches, inside the
+// first 11 positions of a block, within 11 of its end, and in blocks shorter than a batch.
 TEST(ParallelCompressor, SameAsTheReferenceWithTinyBatchesAndSegments) {
     std::mt19937_64 random(777);
     const std::function<Bytes(std::mt19937_64&, std::size_t)> generators[] = {words_text, two_letters, runs_and_noise,
