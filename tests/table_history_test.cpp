@@ -34,6 +34,8 @@ struct HistoryCase {
 const HistoryCase kCases[] = {
     {"words, one piece", words_text, 6000, 1000, 3000, 1},
     {"words, many pieces", words_text, 6000, 1000, 3000, 7},
+    // Both hashes start at 0, so the first positions write one slot in both orders: the order-1
+    // write replaces the position's own order-0 value.
     {"batch at the block's start", words_text, 5000, 0, 2500, 4},
     {"batch to the block's end", records, 5000, 2000, 4000, 5},
     {"block shorter than a hash chunk", words_text, 9, 0, 9, 3},

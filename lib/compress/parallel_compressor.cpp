@@ -374,6 +374,7 @@ SearchResult ParallelCompressor::State::search_before(std::int32_t position) con
     if (position + 1 < batch.end()) {
         prefetch_slots(table + batch.bucket(position + 1, 0), HASHBUCKET[0]);
         prefetch_slots(table + batch.bucket(position + 1, 1), kNextOrder1Slots);
+        batch.prefetch_own_writes(position + 1);
     }
     alignas(64) std::uint32_t copy[kChunkSlots];
     return search(

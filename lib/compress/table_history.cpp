@@ -204,6 +204,20 @@ const std::uint32_t* BatchHistory::chunk_before(const std::uint32_t* table, std:
                                                   static_cast<std::uint32_t>(end_ - position));
     if (later == 0) return chunk;
     std::memcpy(copy, chunk, kChunkSlots * sizeof *chunk);
+    // The position's own two slots hold a value of the batch now; before the position they held
+    // what its first write to each replaced.
+    const Entry& entry = entered_[static_cast<std::size_t>(position - begin_)];
+    const auto at = static_cast<std::uint32_t>(position);
+    const std::uint32_t own0 = entry.bucket[0] + (at & (HASHBUCKET[0] - 1));
+    const std::uint32_t own1 = entry.bucket[1] + (at & (HASHBUCKET[1] - 1));
+    if (own0 - first < kChunkSlots) {
+        copy[own0 - first] = writes_[entry.write_at[0]].value;
+        later &= ~(std::uint64_t{1} << (own0 - first));
+    }
+    if (own1 != own0 && own1 - first < kChunkSlots) {
+        copy[own1 - first] = writes_[entry.write_at[1]].value;
+        later &= ~(std::uint64_t{1} << (own1 - first));
+    }
     for (; later != 0; later &= later - 1) {
         const auto j = static_cast<std::uint32_t>(std::countr_zero(later));
         copy[j] = slot_before(position, first + j, chunk[j]);

@@ -62,6 +62,12 @@ public:
     // taken back.
     const std::uint32_t* chunk_before(const std::uint32_t* table, std::int32_t position, std::uint32_t first,
                                       std::uint32_t* copy) const;
+    // Asks for what chunk_before reads of `position`'s own slots, ahead of its search.
+    void prefetch_own_writes(std::int32_t position) const {
+        const Entry& entry = entered_[static_cast<std::size_t>(position - begin_)];
+        __builtin_prefetch(writes_.get() + entry.write_at[0]);
+        __builtin_prefetch(writes_.get() + entry.write_at[1]);
+    }
     // What `slot`, holding `value` after the batch, held before `position`.
     std::uint32_t slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const;
 
