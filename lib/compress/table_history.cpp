@@ -19,6 +19,9 @@ constexpr int kWritesAhead = 16;
 // No write: the value a slot held came from before the batch.
 constexpr std::uint32_t kNoWrite = ~std::uint32_t{0};
 
+// The position of the block half that a slot's value names.
+std::int32_t writer_of(std::uint32_t value) { return static_cast<std::int32_t>(value & kPositionMask) + kBlockStart; }
+
 // Bit j is set when slot j of the kChunkSlots slots from `slots` stores a position of the block
 // half from `first` up to first + count - 1 (offsets within the block half, below 2^24).
 std::uint64_t slots_storing_positions(const std::uint32_t* slots, std::uint32_t first, std::uint32_t count) {
@@ -173,7 +176,7 @@ void BatchHistory::insert_region(std::uint32_t* table, unsigned index) {
         write.value = replaced;
         // The value replaced was this batch's when a position before this one, or this position's
         // order-0 write just before its order-1 write, wrote this slot and so left its mark.
-        const std::int32_t writer = static_cast<std::int32_t>(replaced & kPositionMask) + kBlockStart;
+        const std::int32_t writer = writer_of(replaced);
         std::uint32_t earlier = kNoWrite;
         if (writer >= begin_ && writer < position) {
             earlier = last_write_of(slots[w], writer);
@@ -218,9 +221,25 @@ const std::uint32_t* BatchHistory::chunk_before(const std::uint32_t* table, std:
         copy[own1 - first] = writes_[entry.write_at[1]].value;
         later &= ~(std::uint64_t{1} << (own1 - first));
     }
+    // Every other slot left names a position of the batch from `position` on. A value that names
+    // a position j that wrote this very slot was written by j (positions of the batch are told
+    // apart by their low 24 bits; a value left from before the batch that named j would have been
+    // replaced by j's write), and the slot held before `position` what the earliest write of its
+    // chain from `position` on replaced. Any other value was already there before `position`.
+    // The writers' entries are requested together, then their writes, so that the misses overlap.
+    for (std::uint64_t ahead = later; ahead != 0; ahead &= ahead - 1) {
+        const auto j = static_cast<std::uint32_t>(std::countr_zero(ahead));
+        __builtin_prefetch(entered_.get() + (writer_of(chunk[j]) - begin_));
+    }
+    std::uint32_t write_of[kChunkSlots];
+    for (std::uint64_t ahead = later; ahead != 0; ahead &= ahead - 1) {
+        const auto j = static_cast<std::uint32_t>(std::countr_zero(ahead));
+        write_of[j] = last_write_of(first + j, writer_of(chunk[j]));
+        if (write_of[j] != kNoWrite) __builtin_prefetch(writes_.get() + write_of[j]);
+    }
     for (; later != 0; later &= later - 1) {
         const auto j = static_cast<std::uint32_t>(std::countr_zero(later));
-        copy[j] = slot_before(position, first + j, chunk[j]);
+        if (write_of[j] != kNoWrite) copy[j] = held_before(position, write_of[j]);
     }
     return copy;
 }
@@ -234,16 +253,7 @@ std::uint32_t BatchHistory::last_write_of(std::uint32_t slot, std::int32_t write
     return kNoWrite;
 }
 
-// A value that names a position j of the batch at or after `position`, where j wrote this very
-// slot, was written by j (positions of the batch are told apart by their low 24 bits; a value left
-// from before the batch that named j would have been replaced by j's write). Then the slot held
-// before `position` what the earliest write of its chain at or after `position` replaced. Any
-// other value was already there before `position`.
-std::uint32_t BatchHistory::slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const {
-    const std::int32_t writer = static_cast<std::int32_t>(value & kPositionMask) + kBlockStart;
-    if (writer < position || writer >= end_) return value;
-    std::uint32_t w = last_write_of(slot, writer);
-    if (w == kNoWrite) return value;
+std::uint32_t BatchHistory::held_before(std::int32_t position, std::uint32_t w) const {
     const SlotWrite* const list = writes_.get();
     const auto offset = static_cast<std::uint16_t>(position - begin_);
     for (;;) {

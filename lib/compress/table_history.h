@@ -13,8 +13,8 @@
 //   2. plan_lists once, then list_writes: every write put in its region's list, in position order;
 //   3. insert_region: each region's writes done in order, each keeping the value it replaced and
 //      its place in the chain of writes to its slot.
-// Then chunk_before and slot_before read the table as it stood before any position of the batch,
-// from any thread, until the next batch's step 3 on the same table.
+// Then chunk_before reads the table as it stood before any position of the batch, from any
+// thread, until the next batch's step 3 on the same table.
 #pragma once
 
 #include <cstddef>
@@ -68,8 +68,6 @@ public:
         __builtin_prefetch(writes_.get() + entry.write_at[0]);
         __builtin_prefetch(writes_.get() + entry.write_at[1]);
     }
-    // What `slot`, holding `value` after the batch, held before `position`.
-    std::uint32_t slot_before(std::int32_t position, std::uint32_t slot, std::uint32_t value) const;
 
 private:
     // One slot write, beside its slot in slots_. It holds the value to write until it is done,
@@ -102,6 +100,8 @@ private:
     }
     // Chunk `chunk`'s row of region_writes_.
     std::uint32_t* region_row(unsigned chunk) const;
+    // What the slot of write w, a write of a position from `position` on, held before `position`.
+    std::uint32_t held_before(std::int32_t position, std::uint32_t w) const;
     // The write of `slot` that position `writer` made last, or kNoWrite when it wrote another slot.
     std::uint32_t last_write_of(std::uint32_t slot, std::int32_t writer) const;
 
