@@ -153,6 +153,12 @@ std::uint32_t hash_after(std::uint32_t hash, const std::uint8_t* data, std::int3
     return position + HASHORDER[k] + 1 <= data_end ? advance_hash<k>(hash, data[position + HASHORDER[k]]) : hash;
 }
 
+// The slot of order k that `position` is entered at under the hash `bucket`: a bucket is a ring
+// of the latest positions entered under its hash.
+inline std::uint32_t slot_of(std::uint32_t bucket, std::int32_t position, int k) {
+    return bucket + (static_cast<std::uint32_t>(position) & (HASHBUCKET[k] - 1));
+}
+
 // After this many updates a hash of order k no longer depends on its value before them: 44^11 is
 // a multiple of 2^22 and 48^5 of 2^19, and a hash is a multiple of 2^6 or 2^9 below 2^28.
 inline constexpr std::int32_t kForgetfulUpdates[kOrders] = {11, 5};
@@ -314,8 +320,8 @@ void insert_into(Table& table, std::uint32_t* hashes, const std::uint8_t* data, 
                    [&](std::int32_t i, std::uint32_t h0, std::uint32_t h1) {
                        const auto at = static_cast<std::uint32_t>(i);
                        const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
-                       table.write(h0 + (at & (HASHBUCKET[0] - 1)), slot);
-                       table.write(h1 + (at & (HASHBUCKET[1] - 1)), slot);
+                       table.write(slot_of(h0, i, 0), slot);
+                       table.write(slot_of(h1, i, 1), slot);
                    });
 }
 

@@ -52,7 +52,7 @@ std::uint64_t slots_storing_positions(const std::uint32_t* slots, std::uint32_t 
 
 bool BatchHistory::allocate(std::size_t positions, unsigned most_pieces) {
     return positions <= kMostPositions && entered_.allocate(positions) && writes_.allocate(2 * positions) &&
-           slots_.allocate(2 * positions) && chunk_start_.allocate(most_pieces + 1) &&
+           chunk_start_.allocate(most_pieces + 1) &&
            chunk_hashes_.allocate(2 * std::size_t{most_pieces}) &&
            region_writes_.allocate(std::size_t{most_pieces} * row_slots(most_pieces) + kRowSlots) &&
            region_start_.allocate(most_pieces + 1);
@@ -100,9 +100,8 @@ void BatchHistory::hash_chunk(const std::uint8_t* data, std::int32_t data_end, u
     walk_positions(data, from, to, data_end, h0, h1, [&](std::int32_t i, std::uint32_t at0, std::uint32_t at1) {
         out[i].bucket[0] = at0;
         out[i].bucket[1] = at1;
-        const auto at = static_cast<std::uint32_t>(i);
-        ++counts[region_of(at0 + (at & (HASHBUCKET[0] - 1)), pieces)];
-        ++counts[region_of(at1 + (at & (HASHBUCKET[1] - 1)), pieces)];
+        ++counts[region_of(slot_of(at0, i, 0), pieces)];
+        ++counts[region_of(slot_of(at1, i, 1), pieces)];
     });
     chunk_hashes_[2 * index] = h0;
     chunk_hashes_[2 * index + 1] = h1;
@@ -137,23 +136,22 @@ void BatchHistory::list_writes(const std::uint8_t* data, unsigned index) {
     std::uint32_t* const next = region_row(index);
     Entry* const entries = entered_.get() - begin_;
     SlotWrite* const list = writes_.get();
-    std::uint32_t* const slots = slots_.get();
     const unsigned pieces = pieces_;
     for (std::int32_t i = from; i < to; ++i) {
         const auto at = static_cast<std::uint32_t>(i);
         const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
         Entry& entry = entries[i];
-        const std::uint32_t slot0 = entry.bucket[0] + (at & (HASHBUCKET[0] - 1));
-        const std::uint32_t slot1 = entry.bucket[1] + (at & (HASHBUCKET[1] - 1));
+        const std::uint32_t slot0 = slot_of(entry.bucket[0], i, 0);
+        const std::uint32_t slot1 = slot_of(entry.bucket[1], i, 1);
         const auto offset = static_cast<std::uint16_t>(i - begin_);
         const std::uint32_t w0 = next[region_of(slot0, pieces)]++;
-        slots[w0] = slot0;
         list[w0].value = value;
+        list[w0].jump = slot0;
         list[w0].offset = offset;
         entry.write_at[0] = w0;
         const std::uint32_t w1 = next[region_of(slot1, pieces)]++;
-        slots[w1] = slot1;
         list[w1].value = value;
+        list[w1].jump = slot1;
         list[w1].offset = offset;
         entry.write_at[1] = w1;
     }
@@ -161,16 +159,16 @@ void BatchHistory::list_writes(const std::uint8_t* data, unsigned index) {
 
 void BatchHistory::insert_region(std::uint32_t* table, unsigned index) {
     SlotWrite* const list = writes_.get();
-    const std::uint32_t* const slots = slots_.get();
     const Entry* const entries = entered_.get() - begin_;
     const std::uint32_t from = region_start_[index];
     const std::uint32_t to = region_start_[index + 1];
-    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w) __builtin_prefetch(table + slots[w], 1);
+    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w) __builtin_prefetch(table + list[w].jump, 1);
     for (std::uint32_t w = from; w < to; ++w) {
-        if (w + kWritesAhead < to) __builtin_prefetch(table + slots[w + kWritesAhead], 1);
+        if (w + kWritesAhead < to) __builtin_prefetch(table + list[w + kWritesAhead].jump, 1);
         SlotWrite& write = list[w];
         const std::int32_t position = begin_ + write.offset;
-        std::uint32_t& slot = table[slots[w]];
+        const std::uint32_t written = write.jump;
+        std::uint32_t& slot = table[written];
         const std::uint32_t replaced = slot;
         slot = write.value;
         write.value = replaced;
@@ -179,10 +177,9 @@ void BatchHistory::insert_region(std::uint32_t* table, unsigned index) {
         const std::int32_t writer = writer_of(replaced);
         std::uint32_t earlier = kNoWrite;
         if (writer >= begin_ && writer < position) {
-            earlier = last_write_of(slots[w], writer);
+            earlier = last_write_of(written, writer);
         } else if (writer == position && entries[writer].write_at[1] == w) {
-            const std::uint32_t order0 = entries[writer].write_at[0];
-            if (slots[order0] == slots[w]) earlier = order0;
+            if (slot_of(entries[writer].bucket[0], writer, 0) == written) earlier = entries[writer].write_at[0];
         }
         if (earlier == kNoWrite) {
             write.earlier = w;
@@ -210,9 +207,8 @@ const std::uint32_t* BatchHistory::chunk_before(const std::uint32_t* table, std:
     // The position's own two slots hold a value of the batch now; before the position they held
     // what its first write to each replaced.
     const Entry& entry = entered_[static_cast<std::size_t>(position - begin_)];
-    const auto at = static_cast<std::uint32_t>(position);
-    const std::uint32_t own0 = entry.bucket[0] + (at & (HASHBUCKET[0] - 1));
-    const std::uint32_t own1 = entry.bucket[1] + (at & (HASHBUCKET[1] - 1));
+    const std::uint32_t own0 = slot_of(entry.bucket[0], position, 0);
+    const std::uint32_t own1 = slot_of(entry.bucket[1], position, 1);
     if (own0 - first < kChunkSlots) {
         copy[own0 - first] = writes_[entry.write_at[0]].value;
         later &= ~(std::uint64_t{1} << (own0 - first));
@@ -246,10 +242,9 @@ const std::uint32_t* BatchHistory::chunk_before(const std::uint32_t* table, std:
 
 // Its order-1 write comes after its order-0 write.
 std::uint32_t BatchHistory::last_write_of(std::uint32_t slot, std::int32_t writer) const {
-    const auto offset = static_cast<std::uint32_t>(writer);
     const Entry& entry = entered_[static_cast<std::size_t>(writer - begin_)];
-    if (slot == entry.bucket[1] + (offset & (HASHBUCKET[1] - 1))) return entry.write_at[1];
-    if (slot == entry.bucket[0] + (offset & (HASHBUCKET[0] - 1))) return entry.write_at[0];
+    if (slot == slot_of(entry.bucket[1], writer, 1)) return entry.write_at[1];
+    if (slot == slot_of(entry.bucket[0], writer, 0)) return entry.write_at[0];
     return kNoWrite;
 }
 

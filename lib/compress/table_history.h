@@ -70,8 +70,8 @@ public:
     }
 
 private:
-    // One slot write, beside its slot in slots_. It holds the value to write until it is done,
-    // and the value it replaced from then on. The writes of one slot form a chain back in time,
+    // One slot write. Until it is done it holds the value to write and, in `jump`, the slot;
+    // from then on the value it replaced and its place in its slot's chain. The writes of one slot form a chain back in time,
     // with jump pointers (each to an earlier write of the chain, chosen so that any earlier write
     // is reached in a number of steps that grows with the logarithm of the chain's length): a slot
     // that a run of repeated bytes rewrites thousands of times in a batch is taken back to any
@@ -111,7 +111,6 @@ private:
     std::uint32_t hashes_[kOrders] = {0, 0};  // both hashes at begin_
     ZeroedArray<Entry> entered_;               // at position - begin_
     ZeroedArray<SlotWrite> writes_;
-    ZeroedArray<std::uint32_t> slots_;         // the slot of each of writes_
     ZeroedArray<std::int32_t> chunk_start_;    // per hash chunk, and the batch's end after the last
     ZeroedArray<std::uint32_t> chunk_hashes_;  // per hash chunk: both hashes after its last position
     // Per hash chunk, a row of one count per table region: first how many of the chunk's writes
