@@ -162,7 +162,8 @@ void BatchHistory::insert_region(std::uint32_t* table, unsigned index) {
     const Entry* const entries = entered_.get() - begin_;
     const std::uint32_t from = region_start_[index];
     const std::uint32_t to = region_start_[index + 1];
-    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w) __builtin_prefetch(table + list[w].jump, 1);
+    for (std::uint32_t w = from; w < std::min(to, from + kWritesAhead); ++w)
+        __builtin_prefetch(table + list[w].jump, 1);
     for (std::uint32_t w = from; w < to; ++w) {
         if (w + kWritesAhead < to) __builtin_prefetch(table + list[w + kWritesAhead].jump, 1);
         SlotWrite& write = list[w];

@@ -70,12 +70,13 @@ public:
     }
 
 private:
-    // One slot write. Until it is done it holds the value to write and, in `jump`, the slot;
-    // from then on the value it replaced and its place in its slot's chain. The writes of one slot form a chain back in time,
-    // with jump pointers (each to an earlier write of the chain, chosen so that any earlier write
-    // is reached in a number of steps that grows with the logarithm of the chain's length): a slot
-    // that a run of repeated bytes rewrites thousands of times in a batch is taken back to any
-    // position quickly. Sixteen bytes, four to a line, as taking a slot back reads them at random.
+    // One slot write. Until it is done it holds the value to write and, in `jump`, the slot; from
+    // then on the value it replaced and its place in its slot's chain. The writes of one slot form
+    // a chain back in time, with jump pointers (each to an earlier write of the chain, chosen so
+    // that any earlier write is reached in a number of steps that grows with the logarithm of the
+    // chain's length): a slot that a run of repeated bytes rewrites thousands of times in a batch
+    // is taken back to any position quickly. Sixteen bytes, four to a line, as taking a slot back
+    // reads them at random.
     struct SlotWrite {
         std::uint32_t value;
         std::uint32_t earlier;  // the chain's previous write, or the write itself for its first
