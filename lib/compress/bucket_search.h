@@ -159,6 +159,11 @@ inline std::uint32_t slot_of(std::uint32_t bucket, std::int32_t position, int k)
     return bucket + (static_cast<std::uint32_t>(position) & (HASHBUCKET[k] - 1));
 }
 
+// What a slot stores for `position`: the byte there over the position modulo 2^24.
+inline std::uint32_t slot_value(const std::uint8_t* data, std::int32_t position) {
+    return (std::uint32_t{data[position]} << 24) | (static_cast<std::uint32_t>(position) & kPositionMask);
+}
+
 // After this many updates a hash of order k no longer depends on its value before them: 44^11 is
 // a multiple of 2^22 and 48^5 of 2^19, and a hash is a multiple of 2^6 or 2^9 below 2^28.
 inline constexpr std::int32_t kForgetfulUpdates[kOrders] = {11, 5};
@@ -318,10 +323,9 @@ void insert_into(Table& table, std::uint32_t* hashes, const std::uint8_t* data, 
                  std::int32_t count, std::int32_t data_end) {
     walk_positions(data, position, position + count, data_end, hashes[0], hashes[1],
                    [&](std::int32_t i, std::uint32_t h0, std::uint32_t h1) {
-                       const auto at = static_cast<std::uint32_t>(i);
-                       const std::uint32_t slot = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
-                       table.write(slot_of(h0, i, 0), slot);
-                       table.write(slot_of(h1, i, 1), slot);
+                       const std::uint32_t value = slot_value(data, i);
+                       table.write(slot_of(h0, i, 0), value);
+                       table.write(slot_of(h1, i, 1), value);
                    });
 }
 

@@ -138,8 +138,7 @@ void BatchHistory::list_writes(const std::uint8_t* data, unsigned index) {
     SlotWrite* const list = writes_.get();
     const unsigned pieces = pieces_;
     for (std::int32_t i = from; i < to; ++i) {
-        const auto at = static_cast<std::uint32_t>(i);
-        const std::uint32_t value = (std::uint32_t{data[i]} << 24) | (at & kPositionMask);
+        const std::uint32_t value = slot_value(data, i);
         Entry& entry = entries[i];
         const std::uint32_t slot0 = slot_of(entry.bucket[0], i, 0);
         const std::uint32_t slot1 = slot_of(entry.bucket[1], i, 1);
