@@ -11,6 +11,12 @@
 //     inside a match, until the two parses meet; a segment no thread has reached).
 // Tokens and counters come from the true parse alone, so they are those of the single-threaded
 // parse whatever the speculative ones did.
+//
+// The threads meet once per step of a batch, never per search. On the 15-core virtual machine of
+// the benchmarks, a round trip between two threads through a pair of atomics takes 0.1 to 5 µs
+// (most often about 0.6), the time of several whole searches (0.73 µs each on one thread). A
+// helper thread that entered the positions behind a single-threaded parse, one step at a time,
+// made the compression take 1.1 times as long as one thread alone.
 #pragma once
 
 #include <cstdint>
