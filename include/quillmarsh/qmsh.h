@@ -72,7 +72,19 @@ typedef struct qmsh_compress_options {
     size_t struct_size;   /* sizeof(qmsh_compress_options) as the caller knows it */
     int near_distance;    /* nonzero: near-distance priority (the program's mode C) */
     unsigned threads;     /* 0: one per processor the process may run on (at most 256) */
+    /* 0: one stream, each block reaching back into the previous one. Otherwise the size of the
+     * independent pieces, a multiple of QMSH_INDEPENDENT_UNIT: each piece of the input is
+     * compressed as if it were the whole input, and the stream is the concatenation of their
+     * streams, so that a decoder can start at any piece's start. A later field: a caller whose
+     * struct_size ends before it gets 0. */
+    uint64_t independent;
 } qmsh_compress_options;
+
+/* The unit of an independent piece's size (the compressor's block), and the piece size that the
+ * programs take when asked for independent pieces without a size: 64 MiB, whose pieces cost about
+ * 1% in size on large inputs. */
+#define QMSH_INDEPENDENT_UNIT QMSH_BLOCK_SIZE
+#define QMSH_INDEPENDENT_DEFAULT (4 * (uint64_t)QMSH_INDEPENDENT_UNIT)
 
 QMSH_API void qmsh_compress_options_init(qmsh_compress_options *options);
 

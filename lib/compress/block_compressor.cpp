@@ -1,6 +1,7 @@
 #include "compress/block_compressor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compress/compress_block.h"
 #include "memory_pages.h"
@@ -32,6 +33,14 @@ void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, 
         parallel_.emplace(settings_);
     }
     parallel_->compress_block(finder_, data, data_end, near_distance, out);
+}
+
+void BlockCompressor::start_stream() {
+    // A stream that another follows is larger than the directory holds, so the table is whole
+    // (or still unused); the next stream's first block goes over the whole table, whose slots
+    // hold the values that the directory's would.
+    if (form_ == TableForm::Whole) std::memset(finder_.table, 0, std::size_t{kTableSlots} * sizeof *finder_.table);
+    std::fill(std::begin(finder_.HashValue), std::end(finder_.HashValue), 0u);
 }
 
 }  // namespace qmsh

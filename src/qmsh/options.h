@@ -2,6 +2,7 @@
 // long form for each) and the files they apply to.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct Options {
     int verbosity = 1;                  // 0 with -q, 2 with -v
     bool near_distance = false;         // --near
     std::optional<unsigned> threads;    // -T N; 0 for one per processor
+    std::uint64_t independent = 0;      // -i, --independent[=SIZE]: the piece size; 0 for one stream
     bool help = false;
     bool version = false;
     std::vector<std::string> files;  // as typed; `-` is standard input

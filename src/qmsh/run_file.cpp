@@ -71,7 +71,7 @@ struct Sizes {
 RunOutcome compress(Session& session, std::FILE* input, std::FILE* output, Progress& progress, Sizes& sizes) {
     const RunStart start{std::clock(), std::chrono::steady_clock::now()};
     const CompressorHandle compressor =
-        create_file_compressor(output, session.options.near_distance, session.threads);
+        create_file_compressor(output, session.options.near_distance, session.threads, session.options.independent);
     if (!compressor) return RunOutcome::NoMemory;
     const RunClock clock{start, qmsh_compressor_threads(compressor.get()) > 1};
     CompressionWatch watch;
