@@ -78,6 +78,12 @@ std::uint64_t cut_offset(const Bytes& stream) {
     return cut;
 }
 
+void show_into(void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
+    auto& shown = *static_cast<Bytes*>(context);
+    ASSERT_LE(offset + size, shown.size());
+    std::memcpy(shown.data() + offset, bytes, size);
+}
+
 class ParallelDecoding : public testing::TestWithParam<Layout> {};
 
 TEST_P(ParallelDecoding, GivesTheSequentialDecodersBytesWholeAndCut) {
@@ -110,8 +116,16 @@ TEST_P(ParallelDecoding, GivesTheSequentialDecodersBytesWholeAndCut) {
                       expected.status);
             EXPECT_EQ(size, written.size());
             EXPECT_TRUE(written == expected.output);
+            // Discarded: the same status, size and cut.
+            std::uint64_t discarded_size = 0;
+            std::uint64_t discarded_cut = ~std::uint64_t{0};
+            EXPECT_EQ(qmsh_decompress_parallel_to(stream.data(), stream.size(), &options, nullptr, nullptr,
+                                                  &discarded_size, &discarded_cut),
+                      expected.status);
+            EXPECT_EQ(discarded_size, expected.output.size());
             if (expected.status == QMSH_ERROR_TRUNCATED_INPUT) {
                 EXPECT_EQ(cut_token, cut_offset(stream));
+                EXPECT_EQ(discarded_cut, cut_token);
             }
         }
     }
@@ -149,6 +163,16 @@ TEST_P(ParallelDecoding, MapsEachPiecesFirstTokenAndDecodesIndependentPiecesAlon
         EXPECT_EQ(report.whole_alone, alone);
         if (threads > 1 && alone >= 4) {
             EXPECT_GT(report.threads_that_decoded, 1u) << "the pieces ran side by side";
+        }
+
+        // Decoded into the threads' rings, shown piece by piece.
+        Bytes shown(made.output_size, 0xA5);
+        qmsh::PieceReport discarding;
+        ASSERT_TRUE(qmsh::decode_pieces_discarding(made.bytes.data(), map, &pool, discarding, show_into, &shown));
+        EXPECT_TRUE(shown == output);
+        EXPECT_LE(discarding.whole_alone, alone);
+        if (threads > 1 && alone >= 4) {
+            EXPECT_GT(discarding.threads_that_decoded, 1u) << "the pieces ran side by side";
         }
     }
 }
@@ -203,7 +227,9 @@ TEST(ParallelDecodingErrors, NullPointersOptionsAndSmallBuffers) {
     std::uint8_t byte = 0;
     EXPECT_EQ(qmsh_decompress_parallel(nullptr, 1, &byte, 1, &size, nullptr), QMSH_ERROR_NULL_POINTER);
     EXPECT_EQ(qmsh_decompress_parallel(&byte, 1, &byte, 1, nullptr, nullptr), QMSH_ERROR_NULL_POINTER);
-    EXPECT_EQ(qmsh_decompress_parallel_to(&byte, 1, nullptr, nullptr, nullptr, &size64, nullptr),
+    EXPECT_EQ(qmsh_decompress_parallel_to(nullptr, 1, nullptr, nullptr, nullptr, &size64, nullptr),
+              QMSH_ERROR_NULL_POINTER);
+    EXPECT_EQ(qmsh_decompress_parallel_to(&byte, 1, nullptr, nullptr, nullptr, nullptr, nullptr),
               QMSH_ERROR_NULL_POINTER);
     qmsh_decompress_options options{};
     options.struct_size = 1;

@@ -174,7 +174,9 @@ QMSH_API qmsh_status qmsh_decompress_parallel(const void *input, size_t input_si
  * thread and one more. *output_size receives the bytes produced. QMSH_ERROR_TRUNCATED_INPUT when
  * the stream ends inside a token, with its complete part written; *cut_token (when not null)
  * then receives the input offset where that token begins. QMSH_ERROR_WRITE_FAILED when write
- * reports a failure, and nothing more is written. A stream with a stretch of more than 16 MiB for
+ * reports a failure, and nothing more is written. A null write decodes the stream and discards the
+ * output, a test of the stream: each thread then decodes whole runs of pieces in an 18 MiB ring of
+ * its own, in no order, so that independent pieces decode on all the threads. A stream with a stretch of more than 16 MiB for
  * each thread that no token boundary of a 16 MiB multiple divides is decoded in order in the
  * memory of a streaming decompressor. */
 QMSH_API qmsh_status qmsh_decompress_parallel_to(const void *input, size_t input_size,

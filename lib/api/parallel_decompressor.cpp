@@ -61,6 +61,16 @@ qmsh_status decode_in_order(const std::uint8_t* input, std::size_t size, qmsh_wr
     return status;
 }
 
+int discard(void*, const void*, size_t) { return 0; }
+
+// The stream decoded to its end: its size, and where it was cut.
+qmsh_status status_at_end(const PieceMap& map, std::uint64_t* output_size, std::uint64_t* cut_token) {
+    *output_size = map.output_size;
+    if (!map.inside_token) return QMSH_OK;
+    if (cut_token != nullptr) *cut_token = map.last_token;
+    return QMSH_ERROR_TRUNCATED_INPUT;
+}
+
 }  // namespace
 }  // namespace qmsh
 
@@ -100,20 +110,25 @@ qmsh_status qmsh_decompress_parallel(const void* input, size_t input_size, void*
 qmsh_status qmsh_decompress_parallel_to(const void* input, size_t input_size, const qmsh_decompress_options* options,
                                         qmsh_write_function write, void* context, uint64_t* output_size,
                                         uint64_t* cut_token) {
-    if ((input == nullptr && input_size != 0) || write == nullptr || output_size == nullptr)
-        return QMSH_ERROR_NULL_POINTER;
+    if ((input == nullptr && input_size != 0) || output_size == nullptr) return QMSH_ERROR_NULL_POINTER;
     *output_size = 0;
     if (!qmsh::options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
     const unsigned threads = qmsh::thread_count(options);
     if (threads <= 1 || input_size < qmsh::kLeastParallelInput)
-        return qmsh::decode_in_order(bytes, input_size, write, context, output_size, cut_token);
+        return qmsh::decode_in_order(bytes, input_size, write != nullptr ? write : qmsh::discard, context,
+                                     output_size, cut_token);
     try {
         std::optional<qmsh::WorkerPool> pool;
         pool.emplace(threads);
         qmsh::WorkerPool* const workers = pool ? &*pool : nullptr;
         qmsh::PieceMap map;
         if (!qmsh::map_pieces(bytes, input_size, workers, map)) return QMSH_ERROR_OUT_OF_MEMORY;
+        if (write == nullptr) {
+            qmsh::PieceReport report;
+            if (!qmsh::decode_pieces_discarding(bytes, map, workers, report)) return QMSH_ERROR_OUT_OF_MEMORY;
+            return qmsh::status_at_end(map, output_size, cut_token);
+        }
         // A batch of pieces holds a piece for each thread; a piece larger than that, where no
         // boundary divides a long stretch, is left to the decoder that needs no more than its
         // history.
@@ -144,9 +159,7 @@ qmsh_status qmsh_decompress_parallel_to(const void* input, size_t input_size, co
             kept = keep;
             first = last;
         }
-        if (!map.inside_token) return QMSH_OK;
-        if (cut_token != nullptr) *cut_token = map.last_token;
-        return QMSH_ERROR_TRUNCATED_INPUT;
+        return qmsh::status_at_end(map, output_size, cut_token);
     } catch (const std::bad_alloc&) {
         return QMSH_ERROR_OUT_OF_MEMORY;
     }

@@ -1,12 +1,16 @@
 #include "decompress/piece_decoder.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
+#include "decompress/chain_ring.h"
 
 namespace qmsh {
 namespace {
@@ -152,7 +156,94 @@ struct Run {
     }
 };
 
+// The pieces decoded into rings of the threads' own. The thread that made a piece whole holds the
+// history of the next one, so it decides that one: it waits while another thread decodes it on its
+// own, and takes it over where that stopped, or where no thread has begun it.
+struct DiscardingRun {
+    const std::uint8_t* input;
+    const PieceMap& map;
+    ChainRing::Observer observer;
+    void* context;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> states;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> whole_alone{0};
+    std::atomic<unsigned> threads_that_decoded{0};
+
+    bool decode(ChainRing& ring, std::size_t index, bool alone) {
+        const Piece& piece = map.pieces[index];
+        ring.start_piece(alone, piece.output_begin);
+        ReaderState state;
+        const std::uint8_t* const end = input + piece.input_end;
+        const bool whole = read_tokens(state, ring, input + piece.input_begin, end) == end && !ring.reached_back();
+        ring.show();
+        return whole;
+    }
+
+    // Piece `index` is whole in `ring`: decides each next piece in turn.
+    void complete(ChainRing& ring, std::size_t index) {
+        while (true) {
+            states[index].store(kWhole);
+            if (++index == map.pieces.size()) return;
+            std::uint8_t seen = states[index].load();
+            while (true) {
+                if (seen == kWhole) return;
+                if (seen == kDecoding) {
+                    std::this_thread::yield();
+                    seen = states[index].load();
+                } else if (states[index].compare_exchange_weak(seen, kContinuing)) {
+                    break;
+                }
+            }
+            decode(ring, index, false);
+        }
+    }
+
+    void work(std::uint8_t* memory) {
+        ChainRing ring(memory, observer, context);
+        bool decoded = false;
+        for (std::size_t index; (index = next.fetch_add(1, std::memory_order_relaxed)) < map.pieces.size();) {
+            std::uint8_t unclaimed = kUnclaimed;
+            if (!states[index].compare_exchange_strong(unclaimed, kDecoding)) continue;
+            decoded = true;
+            // The first piece is the stream's start, over the zero-filled ring; it cannot stop.
+            if (decode(ring, index, index != 0)) {
+                whole_alone.fetch_add(1, std::memory_order_relaxed);
+                complete(ring, index);
+            } else {
+                states[index].store(kStopped);
+            }
+        }
+        if (decoded) threads_that_decoded.fetch_add(1, std::memory_order_relaxed);
+    }
+};
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+
 }  // namespace
+
+bool decode_pieces_discarding(const std::uint8_t* input, const PieceMap& map, WorkerPool* pool,
+                              PieceReport& report, ChainRing::Observer observer, void* context) {
+    const unsigned threads = pool != nullptr ? pool->size() : 1;
+    std::vector<std::unique_ptr<std::uint8_t, FreeDeleter>> rings;
+    for (unsigned i = 0; i < threads; ++i) {
+        rings.emplace_back(static_cast<std::uint8_t*>(std::calloc(ChainRing::kBufferSize, 1)));
+        if (rings.back() == nullptr) return false;
+    }
+    const std::size_t count = map.pieces.size();
+    DiscardingRun run{input, map, observer, context,
+                      std::unique_ptr<std::atomic<std::uint8_t>[]>(new std::atomic<std::uint8_t>[count])};
+    for (std::size_t i = 0; i < count; ++i) run.states[i].store(kUnclaimed, std::memory_order_relaxed);
+    auto job = [&](unsigned index) { run.work(rings[index].get()); };
+    if (pool != nullptr) {
+        pool->run(job);
+    } else {
+        job(0);
+    }
+    report = {count, run.whole_alone.load(), run.threads_that_decoded.load()};
+    return true;
+}
 
 PieceReport decode_pieces(const std::uint8_t* input, const PieceMap& map, std::size_t first, std::size_t last,
                           std::uint8_t* buffer, std::uint64_t origin, WorkerPool* pool) {

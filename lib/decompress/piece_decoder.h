@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "compress/worker_pool.h"
+#include "decompress/chain_ring.h"
 #include "decompress/piece_map.h"
 
 namespace qmsh {
@@ -32,5 +33,15 @@ struct PieceReport {
 // pool's threads, or on the calling thread alone without one.
 PieceReport decode_pieces(const std::uint8_t* input, const PieceMap& map, std::size_t first, std::size_t last,
                           std::uint8_t* buffer, std::uint64_t origin, WorkerPool* pool);
+
+// Decodes all of map.pieces and discards the output, a test of the stream, on the pool's threads
+// (or the calling thread alone), each in a ring of ChainRing::kBufferSize bytes of its own: a
+// thread that has made a piece whole goes on with the next one, over its ring's history, where that
+// one reaches back or no other thread has begun it. False when the rings cannot be had.
+// An observer, when given, is shown every decoded byte with its output offset, on the thread that
+// decoded it (see ChainRing).
+bool decode_pieces_discarding(const std::uint8_t* input, const PieceMap& map, WorkerPool* pool,
+                              PieceReport& report, ChainRing::Observer observer = nullptr,
+                              void* context = nullptr);
 
 }  // namespace qmsh

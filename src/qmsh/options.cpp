@@ -157,6 +157,8 @@ std::string base_name(const std::string& path) {
 
 }  // namespace
 
+unsigned decoding_threads(const Options& options) { return options.threads.value_or(1); }
+
 Options defaults_for_program(const std::string& program_path) {
     Options options;
     const std::string name = base_name(program_path);

@@ -11,6 +11,7 @@
 #include "modes/compress_stream.h"
 #include "run_clock.h"
 #include "modes/decode_file.h"
+#include "modes/decode_parallel.h"
 #include "modes/decode_report.h"
 #include "output_file.h"
 #include "platform/platform.h"
@@ -89,12 +90,13 @@ RunOutcome compress(Session& session, std::FILE* input, std::FILE* output, Progr
     return RunOutcome::Completed;
 }
 
-RunOutcome decompress(std::FILE* input, std::FILE* output, Progress& progress, Sizes& sizes, DecodeResult& result) {
+RunOutcome decompress(const Options& options, std::FILE* input, std::FILE* output, Progress& progress, Sizes& sizes,
+                      DecodeResult& result) {
     const RunStart start{std::clock(), std::chrono::steady_clock::now()};
     DecodeWatch watch;
     watch.context = &progress;
     watch.read = Progress::show;
-    const RunOutcome outcome = decode_file(input, output, watch, result);
+    const RunOutcome outcome = decode_file_on_threads(input, output, decoding_threads(options), watch, result);
     if (outcome != RunOutcome::Completed) return outcome;
     sizes = {result.consumed, result.produced};
     if (console::shows_reports() && !result.cut_short) {
@@ -156,7 +158,7 @@ bool run_open(Session& session, const std::string& label, std::FILE* input, cons
     DecodeResult decoded;
     RunOutcome outcome = options.operation == Operation::Compress
                              ? compress(session, input, output_stream, progress, sizes)
-                             : decompress(input, output_stream, progress, sizes, decoded);
+                             : decompress(options, input, output_stream, progress, sizes, decoded);
     int error = errno;
     if (outcome == RunOutcome::Completed && decoded.cut_short) {
         abandon_output(output);
