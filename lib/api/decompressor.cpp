@@ -58,7 +58,8 @@ struct qmsh_decompressor {
 
 qmsh_status qmsh_decompressor_create(qmsh_write_function write, void* context, qmsh_decompressor** decompressor) {
     if (decompressor == nullptr || write == nullptr) return QMSH_ERROR_NULL_POINTER;
-    // Zero-filled: a copy from before the start of the output reads zero bytes.
+    // Zero-filled, which costs nothing for memory this large (the system hands out zeroed pages as
+    // they are first touched): a wild copy may read bytes past those the stream has written.
     qmsh::system::ZeroedArray<std::uint8_t> ring = qmsh::ring_memory();
     *decompressor = ring.get() == nullptr ? nullptr : new (std::nothrow) qmsh_decompressor(std::move(ring), write, context);
     return *decompressor == nullptr ? QMSH_ERROR_OUT_OF_MEMORY : QMSH_OK;
@@ -78,6 +79,14 @@ qmsh_status qmsh_decompressor_finish(qmsh_decompressor* decompressor) {
     decompressor->finished = true;
     if (!decompressor->window.drain()) return QMSH_ERROR_WRITE_FAILED;
     return decompressor->state.inside_token() ? QMSH_ERROR_TRUNCATED_INPUT : QMSH_OK;
+}
+
+qmsh_status qmsh_decompressor_reset(qmsh_decompressor* decompressor) {
+    if (decompressor == nullptr) return QMSH_ERROR_NULL_POINTER;
+    decompressor->state = qmsh::ReaderState{};
+    decompressor->window.restart();
+    decompressor->finished = false;
+    return QMSH_OK;
 }
 
 int qmsh_decompressor_inside_token(const qmsh_decompressor* decompressor) {
