@@ -47,16 +47,21 @@ private:
 
 using DecompressorHandle = std::unique_ptr<qmsh_decompressor, void (*)(qmsh_decompressor*)>;
 
+// Where the decompressor's pieces go during a search: straight to the scanner, or to the thread
+// that scans them.
+struct Route {
+    PieceScanner* scanner = nullptr;
+    PieceWriter* writer = nullptr;
+};
+
+int route_piece(void* context, const void* bytes, size_t size) {
+    const auto& route = *static_cast<const Route*>(context);
+    const auto* piece = static_cast<const std::uint8_t*>(bytes);
+    return (route.writer != nullptr ? route.writer->submit(piece, size) : route.scanner->piece(piece, size)) ? 0 : 1;
+}
+
 bool scan_piece(void* scanner, const std::uint8_t* bytes, std::size_t size) {
     return static_cast<PieceScanner*>(scanner)->piece(bytes, size);
-}
-
-int scan_decoded(void* scanner, const void* bytes, size_t size) {
-    return scan_piece(scanner, static_cast<const std::uint8_t*>(bytes), size) ? 0 : 1;
-}
-
-int submit_decoded(void* writer, const void* bytes, size_t size) {
-    return static_cast<PieceWriter*>(writer)->submit(static_cast<const std::uint8_t*>(bytes), size) ? 0 : 1;
 }
 
 // While no piece waits, the scanning thread faults in the history ahead of the decoder, so that
@@ -86,6 +91,8 @@ struct Searcher::State {
     bool last_pipelined = false;
     std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kLargestToken + kChunk);
     std::vector<std::uint8_t> plain[kPlainBuffers];
+    DecompressorHandle decompressor{nullptr, qmsh_decompressor_free};
+    Route route;
 
     SearchResult decode(Input& input, const SearchOptions& options, LineSink& sink);
     SearchResult scan_plain(Input& input, const SearchOptions& options, LineSink& sink);
@@ -99,19 +106,18 @@ SearchResult Searcher::State::decode(Input& source, const SearchOptions& options
     PieceScanner scanner(options, sink, pipelined ? QMSH_DECOMPRESSOR_PIECES_KEPT - kPiecesWaiting
                                                   : QMSH_DECOMPRESSOR_PIECES_KEPT);
     if (scanner.done()) return result;
-    DecompressorHandle owner(nullptr, qmsh_decompressor_free);
-    // Destroyed before the decompressor: its thread is done with the history before the history goes.
     PieceWriter writer(scan_piece, &scanner, kPiecesWaiting);
-    qmsh_decompressor* decompressor = nullptr;
-    const qmsh_status created = pipelined ? qmsh_decompressor_create(submit_decoded, &writer, &decompressor)
-                                          : qmsh_decompressor_create(scan_decoded, &scanner, &decompressor);
-    if (created != QMSH_OK) {
+    // One decompressor for every search: a new stream reuses the history it has faulted in.
+    const bool fresh = decompressor == nullptr;
+    qmsh_decompressor* created = nullptr;
+    if (fresh && qmsh_decompressor_create(route_piece, &route, &created) == QMSH_OK) decompressor.reset(created);
+    if (decompressor == nullptr || (!fresh && qmsh_decompressor_reset(decompressor.get()) != QMSH_OK)) {
         result.outcome = SearchResult::Outcome::NoMemory;
         return result;
     }
-    owner.reset(decompressor);
-    Prefault prefault{decompressor};
-    if (pipelined) writer.start(prefault_step, &prefault);
+    route = {&scanner, pipelined ? &writer : nullptr};
+    Prefault prefault{decompressor.get()};
+    if (pipelined) writer.start(fresh ? prefault_step : nullptr, &prefault);
     last_pipelined = writer.threaded();
 
     std::size_t held = 0;
@@ -127,7 +133,7 @@ SearchResult Searcher::State::decode(Input& source, const SearchOptions& options
         if (got == 0) break;
         const std::size_t have = held + got;
         const std::size_t pass = have > kLargestToken ? have - kLargestToken : 0;
-        if (qmsh_decompressor_write(decompressor, input.data(), pass) != QMSH_OK) {
+        if (qmsh_decompressor_write(decompressor.get(), input.data(), pass) != QMSH_OK) {
             decoding = false;
             break;
         }
@@ -137,11 +143,12 @@ SearchResult Searcher::State::decode(Input& source, const SearchOptions& options
         if (failed) break;
     }
     for (std::size_t i = 0; decoding && i < held; ++i, ++fed) {
-        if (!qmsh_decompressor_inside_token(decompressor)) result.cut_token = fed;
-        decoding = qmsh_decompressor_write(decompressor, input.data() + i, 1) == QMSH_OK;
+        if (!qmsh_decompressor_inside_token(decompressor.get())) result.cut_token = fed;
+        decoding = qmsh_decompressor_write(decompressor.get(), input.data() + i, 1) == QMSH_OK;
     }
-    const bool cut = decoding && qmsh_decompressor_finish(decompressor) == QMSH_ERROR_TRUNCATED_INPUT;
+    const bool cut = decoding && qmsh_decompressor_finish(decompressor.get()) == QMSH_ERROR_TRUNCATED_INPUT;
     writer.finish();
+    route = {};
     scanner.finish();
     if (cut && result.outcome == SearchResult::Outcome::Completed) result.outcome = SearchResult::Outcome::Truncated;
     fill_result(scanner, result);
