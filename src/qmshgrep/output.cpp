@@ -162,10 +162,8 @@ bool TextOutput::line(const qmshgrep::Line& line) {
 
 void TextOutput::text_line(const qmshgrep::Line& line) {
     const bool selected = line.kind == qmshgrep::LineKind::Selected;
-    // -o prints the matches of the selected lines alone.
-    if (options_.only_matching && !selected) return;
     const bool context = *options_.before > 0 || *options_.after > 0;
-    if (context && options_.group_separator && !options_.only_matching) {
+    if (context && options_.group_separator) {
         const std::string separator =
             settings_.colors != nullptr && !settings_.colors->separator.empty()
                 ? "\33[" + settings_.colors->separator + "m" + (settings_.colors->erase_line ? "\33[K" : "") +
@@ -180,6 +178,8 @@ void TextOutput::text_line(const qmshgrep::Line& line) {
     }
     any_line_ = true;
     next_offset_ = line.offset + line.size + 1;
+    // -o prints the matches of the selected lines alone; the context lines only join the groups.
+    if (options_.only_matching && !selected) return;
     const char* bytes = reinterpret_cast<const char*>(line.bytes);
     const Colors* colors = settings_.colors;
     if (options_.only_matching) {
