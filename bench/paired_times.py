@@ -89,7 +89,8 @@ def main():
         target = ""
         if "target" in row:
             target = f"at most {row['target']:g}: {'met' if row['met'] else 'not met'}"
-        print(f"| `{row['command']}` | {row['median']:.3f} | {against} | {row['count']:,} | {target} |")
+        seconds = f"{row['median']:.4f}" if row["median"] < 0.1 else f"{row['median']:.3f}"
+        print(f"| `{row['command']}` | {seconds} | {against} | {row['count']:,} | {target} |")
     print()
     if arguments.json:
         with open(arguments.json, "w") as out:
