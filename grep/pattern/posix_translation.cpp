@@ -114,6 +114,9 @@ private:
     std::size_t atom_begin_ = 0;
     Atom atom_ = Atom::None;
     bool context_start_ = true;  // at the pattern's start, after a group's opening or an alternation
+    bool after_caret_ = false;   // the last item is a `^` of -E
+    bool caret_before_ = false;  // the item before the one being read is such a `^`
+    std::vector<std::string> warnings_;
     std::vector<Level> levels_;
     std::uint64_t completed_ = 0;
     unsigned groups_ = 0;
@@ -122,15 +125,17 @@ private:
 Translation Translator::run() {
     levels_.push_back(Level{0, 0, 0, 0});
     while (i_ < p_.size()) {
-        if (!step()) return Translation{"", error_, 0};
+        if (!step()) return Translation{"", error_, 0, {}};
     }
-    if (levels_.size() > 1) return Translation{"", kUnmatchedOpen, 0};
-    return Translation{out_, "", groups_};
+    if (levels_.size() > 1) return Translation{"", kUnmatchedOpen, 0, {}};
+    return Translation{out_, "", groups_, warnings_};
 }
 
 bool Translator::step() {
     const bool extended = options_.extended;
     const char c = p_[i_];
+    caret_before_ = after_caret_;
+    after_caret_ = false;
     if (c == '\\') {
         if (i_ + 1 == p_.size()) return fail(kTrailingBackslash);
         i_ += 2;
@@ -154,6 +159,7 @@ bool Translator::step() {
         // A quantifier after it is literal in -G; -E repeats the anchor, so `^*x` finds any x.
         begin_atom(extended ? Atom::Assertion : Atom::None);
         out_ += '^';
+        after_caret_ = extended;
         return true;
     }
     if (c == '$' && (extended || anchor_end_here())) {
@@ -257,6 +263,10 @@ void Translator::literal_char(char32_t c) {
 // A repetition of the last item. PCRE2 reads `a**` as an error and `a*+`, `a+?` as other
 // operators, where grep repeats the repetition: a repeated item is grouped first.
 void Translator::quantifier(const std::string& text, const char* literal_form) {
+    if (options_.extended && (atom_ == Atom::None || caret_before_)) {
+        // grep warns of a repetition with nothing before it but the start or `^`.
+        warnings_.push_back("warning: " + (text[0] == '{' ? std::string("{...}") : text) + " at start of expression");
+    }
     switch (atom_) {
         case Atom::None:
             // Nothing to repeat: -G takes the character literally, -E ignores it, as grep does.

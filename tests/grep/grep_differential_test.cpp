@@ -1,7 +1,7 @@
 // The matcher against GNU grep: for a table of patterns and options, the lines that a scan of a
 // file's buffer with find() selects are the lines /usr/bin/grep selects in the same file, in the
-// C locale and in C.UTF-8, each case through the path it is meant to take; and an invalid
-// pattern gets grep's message.
+// C locale and in C.UTF-8, each case through the path it is meant to take, with grep's warnings;
+// and an invalid pattern gets grep's message.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -159,6 +159,8 @@ const Case kCases[] = {
     {{"a{,2}b"}, "E", "RR"},
     {{"a{1}{2}"}, "E", "RR"},
     {{"a+?b"}, "E", "RR"},
+    {{"a|*b", "(?c)"}, "E", "RR"},
+    {{"^*a", "x{,2}"}, "E", "RR"},
     {{"a*+"}, "Ex", "RR"},
     {{"(|a)x"}, "E", "RR"},
     {{"x|"}, "E", "RR"},
@@ -218,6 +220,7 @@ struct GrepResult {
     int status = 0;
     std::set<std::size_t> lines;  // numbered from 1
     std::string message;          // the first line of standard error that is not a warning, unprefixed
+    std::vector<std::string> warnings;
 };
 
 std::string slurp(const std::filesystem::path& path) {
@@ -266,7 +269,11 @@ protected:
             std::string line = err.substr(at, end - at);
             const std::string program = "/usr/bin/grep: ";
             if (line.rfind(program, 0) == 0) line.erase(0, program.size());
-            if (line.rfind("warning:", 0) != 0 && result.message.empty()) result.message = line;
+            if (line.rfind("warning:", 0) == 0) {
+                result.warnings.push_back(line);
+            } else if (result.message.empty()) {
+                result.message = line;
+            }
             at = end + 1;
         }
         return result;
@@ -343,6 +350,7 @@ TEST_F(GrepDifferential, SelectsTheLinesGrepSelects) {
             ASSERT_NE(grep.status, 2) << name << ": " << grep.message;
             ASSERT_NE(matcher, nullptr) << name << ": " << error;
             EXPECT_EQ(matcher->path(), path == 'L' ? MatcherPath::Literal : MatcherPath::Regex) << name;
+            EXPECT_EQ(qmshgrep::pattern_warnings(test.patterns, options_of(test, utf8)), grep.warnings) << name;
             const std::set<std::size_t> lines = matcher_lines(*matcher, corpus);
             EXPECT_EQ(lines, grep.lines) << name;
         }
