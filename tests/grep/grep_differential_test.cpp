@@ -107,6 +107,9 @@ const Case kCases[] = {
     {{"^"}, "G", "RR"},
     {{"\\`x", "x\\'"}, "G", "RR"},
     {{"\\<foo", "bar\\>"}, "G", "RR"},
+    {{"\\B*", "\\<\\{1"}, "G", "RR"},  // repetitions after word assertions
+    {{"x\\>*"}, "G", "RR"},
+    {{"x\\>*", "\\<?a"}, "E", "RR"},
     {{"\\bfoo\\b"}, "G", "RR"},
     {{"\\Bfoo"}, "G", "RR"},
     {{"\\w\\W\\w"}, "G", "RR"},
@@ -132,6 +135,8 @@ const Case kCases[] = {
     {{"[a-]x"}, "G", "RR"},
     {{"caf."}, "Gw", "RR"},
     {{"[a-z]*"}, "Gw", "RR"},  // grep retries shorter and later matches
+    {{"[[:punct:]]*"}, "Ew", "RR"},  // in UTF-8 never shortening one to nothing
+    {{"\\(+\\)*\\1*"}, "Gw", "RR"},  // nor for back-references in the C locale
     {{"o*"}, "Gw", "RR"},
     {{"x*"}, "Gx", "RR"},
     {{".*foo"}, "Gx", "RR"},
@@ -162,6 +167,8 @@ const Case kCases[] = {
     {{"a|*b", "(?c)"}, "E", "RR"},
     {{"^*a", "x{,2}"}, "E", "RR"},
     {{"a*+"}, "Ex", "RR"},
+    {{".***[[:alpha:]]|"}, "Ex", "RR"},  // stacked repetitions that PCRE2 would backtrack through
+    {{"{}a", "x|{2,1}a"}, "E", "RR"},   // an invalid interval with nothing to repeat is literal
     {{"(|a)x"}, "E", "RR"},
     {{"x|"}, "E", "RR"},
     {{"()"}, "E", "RR"},
@@ -197,6 +204,8 @@ const Case kCases[] = {
     {{"a\\{2,1\\}"}, "G", "--"},
     {{"a{2,1}"}, "E", "--"},
     {{"a{1,2,3}"}, "E", "--"},
+    {{"["}, "G", "--"},
+    {{"a[^"}, "E", "--"},
     {{"a{}"}, "E", "--"},
     {{"a\\{99999\\}"}, "G", "--"},
     {{"a{,32768}"}, "E", "--"},
