@@ -67,7 +67,8 @@ struct qmsh_decompressor {
 
 qmsh_status qmsh_decompressor_create(qmsh_write_function write, void* context, qmsh_decompressor** decompressor) {
     if (decompressor == nullptr || write == nullptr) return QMSH_ERROR_NULL_POINTER;
-    // Zero-filled: a copy from before the start of the output reads zero bytes.
+    // Zero-filled, which costs nothing for memory this large (the system hands out zeroed pages as
+    // they are first touched): a wild copy may read bytes past those the stream has written.
     auto* allocation = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingAllocation, 1));
     *decompressor = allocation == nullptr ? nullptr : new (std::nothrow) qmsh_decompressor(allocation, write, context);
     if (*decompressor == nullptr) {
@@ -91,6 +92,14 @@ qmsh_status qmsh_decompressor_finish(qmsh_decompressor* decompressor) {
     decompressor->finished = true;
     if (!decompressor->window.drain()) return QMSH_ERROR_WRITE_FAILED;
     return decompressor->state.inside_token() ? QMSH_ERROR_TRUNCATED_INPUT : QMSH_OK;
+}
+
+qmsh_status qmsh_decompressor_reset(qmsh_decompressor* decompressor) {
+    if (decompressor == nullptr) return QMSH_ERROR_NULL_POINTER;
+    decompressor->state = qmsh::ReaderState{};
+    decompressor->window.restart();
+    decompressor->finished = false;
+    return QMSH_OK;
 }
 
 int qmsh_decompressor_inside_token(const qmsh_decompressor* decompressor) {

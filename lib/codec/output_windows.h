@@ -20,6 +20,11 @@ namespace qmsh {
 // the bytes that belong to the ring's start are then moved there, and the cursor wraps. A match
 // whose source runs over the ring's end goes through the careful path. Every 1 MiB of new output
 // is drained to the sink's drain function.
+//
+// The ring index of an output byte is its position modulo kLength, so the stream's first turn is
+// the one where the position is below kLength. A match on it whose source lies before the start
+// reads zero bytes there, whatever the ring holds: a stream may start on a ring that an earlier
+// one filled, and nothing has to be cleared for it.
 class RingWindow {
 public:
     static constexpr std::uint32_t kSlack = 4096;
@@ -44,9 +49,10 @@ public:
     }
 
     bool match(std::uint32_t distance, std::uint32_t length) {
+        const std::uint32_t zeros = zeros_before_start(produced_, distance, length);
         std::uint32_t from = back(at_, distance);
         for (std::uint32_t i = 0; i < length; ++i) {
-            ring_[at_] = ring_[from];
+            ring_[at_] = i < zeros ? 0 : ring_[from];
             at_ = next(at_);
             from = next(from);
         }
@@ -59,10 +65,19 @@ public:
     std::uint8_t* fast_end() const { return fast_end_; }
     std::uint8_t* history() const { return ring_; }
 
-    // A source before the ring's start lies on its older turn, at its end; one that runs over
-    // the end is the careful path's.
+    // A source before the ring's start lies before the stream's start on its first turn, and on
+    // the older turn, at the ring's end, after that; one that runs over the end is the careful
+    // path's.
     bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
-        const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
+        const auto index = static_cast<std::uint32_t>(at - ring_);
+        if (produced_ < kLength) {
+            // The fast path stays below the ring's end, so `index` is the output position. Byte by
+            // byte and forward: the copy may reach the bytes it writes.
+            const std::uint32_t zeros = zeros_before_start(index, distance, length);
+            for (std::uint32_t i = 0; i < length; ++i) at[i] = i < zeros ? 0 : at[std::ptrdiff_t{i} - std::ptrdiff_t{distance}];
+            return true;
+        }
+        const std::uint32_t from = back(index, distance);
         if (from + length > kLength) return false;
         wild_copy_apart(at, ring_ + from, length);
         return true;
@@ -92,7 +107,23 @@ public:
     std::uint64_t produced() const { return produced_; }
     bool failed() const { return failed_; }
 
+    // Starts a new stream at the ring's start, its bytes and the old stream's pieces given up.
+    void restart() {
+        at_ = 0;
+        produced_ = 0;
+        drained_ = 0;
+        failed_ = false;
+        settle();
+    }
+
 private:
+    // How many of a match's first bytes, at output position `position`, come from before the
+    // stream's start.
+    static std::uint32_t zeros_before_start(std::uint64_t position, std::uint32_t distance, std::uint32_t length) {
+        return distance > position ? static_cast<std::uint32_t>(std::min<std::uint64_t>(length, distance - position))
+                                   : 0;
+    }
+
     static std::uint32_t next(std::uint32_t at) { return at + 1 == kLength ? 0 : at + 1; }
     static std::uint32_t next_by(std::uint32_t at, std::uint32_t count) {
         return at + count >= kLength ? at + count - kLength : at + count;

@@ -1,0 +1,47 @@
+// One literal found in a byte buffer: a vectorised scan for two of its rarest bytes at their
+// distance in the literal, then a check of the whole literal where both occur.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qmshgrep {
+
+class LiteralSearch {
+public:
+    // `fold_ascii`: ASCII letters match either case (the literal's other bytes match themselves).
+    LiteralSearch(std::string literal, bool fold_ascii);
+
+    // The first start p in [from, stop) with the literal at text[p, p + size()) inside
+    // text[0, size); `npos` when there is none.
+    std::size_t find(const std::uint8_t* text, std::size_t size, std::size_t from, std::size_t stop) const;
+
+    std::size_t size() const { return literal_.size(); }
+    const std::string& literal() const { return literal_; }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    bool matches_at(const std::uint8_t* at) const;
+    std::size_t find_scalar(const std::uint8_t* text, std::size_t from, std::size_t last) const;
+    std::size_t find_sse2(const std::uint8_t* text, std::size_t from, std::size_t last) const;
+    std::size_t find_avx2(const std::uint8_t* text, std::size_t from, std::size_t last) const;
+
+    std::string literal_;  // ASCII letters lowered when folding
+    bool fold_;
+    bool use_avx2_ = false;
+    // The two probe offsets and, for each, the one or two byte values that may stand there.
+    std::size_t first_offset_ = 0;
+    std::size_t second_offset_ = 0;
+    std::uint8_t first_bytes_[2] = {0, 0};
+    std::uint8_t second_bytes_[2] = {0, 0};
+};
+
+// How often a byte occurs in English prose and source code, on a rough scale: the literal search
+// probes for the bytes that score lowest.
+int byte_frequency(std::uint8_t byte);
+
+std::uint8_t ascii_lower(std::uint8_t byte);
+
+}  // namespace qmshgrep
