@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <system_error>
 
-#include "memory_pages.h"
+#include "system/memory.h"
 
 namespace quillmarsh_python {
 
 namespace {
 
 constexpr std::size_t kWorthFrom = std::size_t{8} << 20;  // smaller results fault in quickly anyway
-constexpr std::size_t kStep = std::size_t{2} << 20;
+constexpr std::size_t kStep = qmsh::system::kLargePage;
 constexpr std::size_t kAhead = std::size_t{32} << 20;
 
 }  // namespace
@@ -55,7 +55,7 @@ void Prefaulter::run() {
         }
         const std::size_t step = std::min(kStep, limit - done);
         // A system that offers no such call ends the thread at its first step.
-        if (!qmsh::memory_pages::populate_pages(begin_ + done, step)) return;
+        if (!qmsh::system::populate_pages(begin_ + done, step)) return;
         done += step;
     }
 }
