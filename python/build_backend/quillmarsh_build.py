@@ -3,9 +3,10 @@
 build_wheel configures the whole project (the folder above python/) with QUILLMARSH_PYTHON=ON for
 the Python that runs it, builds the extension module over the static library, installs the CMake
 component `python` (the module and the package's Python files) into a staging folder, and packs
-that folder as a wheel. It needs cmake, a C++20 compiler, the Python headers and pybind11's CMake
-package (Debian: cmake, g++, python3-dev, pybind11-dev) and no Python package beyond the standard
-library, so that pip and `python -m build` work offline, with or without build isolation.
+that folder as a wheel. It needs cmake, a C++20 compiler, the Python headers, pybind11's CMake
+package and PCRE2, which the project's search engine uses (Debian: cmake, g++, python3-dev,
+pybind11-dev, libpcre2-dev), and no Python package beyond the standard library, so that pip and
+`python -m build` work offline, with or without build isolation.
 
 build_sdist packs the project's sources that the build needs (everything but its tests,
 benchmarks, fuzz targets and samples) with python/ inside, and at the top the pyproject.toml that
