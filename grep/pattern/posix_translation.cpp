@@ -514,6 +514,13 @@ std::string grep_case_spelling(char32_t letter) {
         case 0xE5:
         case 0xC5: return "(?-i:[\\x{E5}\\x{C5}])";
         case 0x212B: return "(?-i:\\x{212B})";
+        case 0x398:
+        case 0x3B8:
+        case 0x3D1: return "(?-i:[\\x{398}\\x{3B8}\\x{3D1}])";
+        case 0x3F4: return "(?-i:\\x{3F4})";
+        case 0x3A9:
+        case 0x3C9: return "(?-i:[\\x{3A9}\\x{3C9}])";
+        case 0x2126: return "(?-i:\\x{2126})";
         default: return "";
     }
 }

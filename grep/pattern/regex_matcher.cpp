@@ -170,7 +170,7 @@ bool blind_to_line_feeds(const std::string& pattern) {
 }  // namespace
 
 std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
-                                       std::string& error) {
+                                       std::string& error, bool literal_prefilter) {
     bool utf8 = options.utf8;
     for (const std::string& pattern : patterns) utf8 = utf8 && valid_utf8(pattern);
 
@@ -234,7 +234,7 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
     const bool jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
 
     std::vector<LiteralSearch> prefilter;
-    if (every_pattern_requires && !line_by_line) {
+    if (literal_prefilter && every_pattern_requires && !line_by_line) {
         for (std::string& literal : required) prefilter.emplace_back(std::move(literal), options.ignore_case);
     }
     return std::make_unique<RegexMatcher>(code, jit, line_by_line, std::move(prefilter));

@@ -6,7 +6,7 @@ namespace qmshgrep {
 // Without PCRE2 a pattern that needs a regular expression is refused, after the checks that
 // would refuse it anyway, so that an invalid pattern gets the same message in every build.
 std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
-                                       std::string& error) {
+                                       std::string& error, bool) {
     if (options.syntax == Syntax::Basic || options.syntax == Syntax::Extended) {
         TranslationOptions translation_options;
         translation_options.extended = options.syntax == Syntax::Extended;

@@ -142,6 +142,11 @@ const Case kCases[] = {
     {{"\xcf\x83\xcf\x83"}, "Gi", "LR"},  // bytes have no case in the C locale
     {{"str.sse"}, "Gi", "RR"},
     {{"\\(ab\\)\\1"}, "Gi", "RR"},
+    {{"\\(o\\)\\1"}, "Gw", "RR"},
+    {{"x\\|aaa"}, "Gx", "RR"},
+    {{"[[:cntrl:]]"}, "G", "RR"},  // a tab, a carriage return, never the line feed
+    {{"[^[:alnum:] ]\\{2\\}"}, "G", "RR"},
+    {{"\\W\\W"}, "G", "RR"},
     // Extended expressions.
     {{"spin_(un)?lock\\("}, "E", "RR"},
     {{"spin_(un)?lock\\("}, "Ei", "RR"},
@@ -161,6 +166,7 @@ const Case kCases[] = {
     {{"a)"}, "E", "RR"},
     {{"^*x"}, "E", "RR"},
     {{"fo+|ba?r$"}, "Ew", "RR"},
+    {{"(foo|bar)+"}, "Ew", "RR"},
     {{"[[:alpha:]]+\\.[[:alpha:]]+"}, "E", "RR"},
     {{"(x|y)[0-9]{1}"}, "Ex", "RR"},
     {{"\\d", "\\Q"}, "E", "RR"},
@@ -232,7 +238,7 @@ protected:
         delete directory_;
     }
 
-    static GrepResult run_grep(const Case& test, bool utf8) {
+    static GrepResult run_grep(const Case& test, bool utf8, const char* file = "corpus.txt") {
         // Each pattern its own -e, quoted for the shell; none at all is an empty pattern file.
         std::string patterns = test.patterns.empty() ? " -f /dev/null" : "";
         for (const std::string& pattern : test.patterns) {
@@ -243,7 +249,7 @@ protected:
         std::string flags = "-a -n";
         for (const char* option = test.options; *option != '\0'; ++option) flags += std::string(" -") + *option;
         const std::string command = std::string("LC_ALL=") + (utf8 ? "C.UTF-8" : "C") + " /usr/bin/grep " + flags + patterns + " " +
-                                    (*directory_ / "corpus.txt").string() + " > " + (*directory_ / "out").string() +
+                                    (*directory_ / file).string() + " > " + (*directory_ / "out").string() +
                                     " 2> " + (*directory_ / "err").string();
         GrepResult result;
         const int status = std::system(command.c_str());
@@ -341,6 +347,43 @@ TEST_F(GrepDifferential, SelectsTheLinesGrepSelects) {
             EXPECT_EQ(lines, grep.lines) << name;
         }
     }
+}
+
+// Under -i in UTF-8 a letter matches the characters of the same upper case, which is not quite
+// Unicode's folding (U+212A, the Kelvin sign, folds with k; U+0131 does not fold with i): each
+// letter of the ranges where the two differ, as a pattern, against a file of all of them.
+TEST_F(GrepDifferential, FoldsLettersBeyondAsciiAsGrepDoes) {
+    std::string letters;
+    auto add = [&](char32_t c) {
+        if (c < 0x800) {
+            letters += static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            letters += static_cast<char>(0xE0 | (c >> 12));
+            letters += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        letters += static_cast<char>(0x80 | (c & 0x3F));
+        letters += '\n';
+    };
+    for (char32_t c = 0xC0; c <= 0x17F; ++c) add(c);  // Latin-1 and Latin Extended-A
+    for (char32_t c = 0x386; c <= 0x3FF; ++c) add(c);  // Greek
+    for (const char32_t c : {0x1E9E, 0x2126, 0x212A, 0x212B}) add(c);
+    std::ofstream(*directory_ / "letters.txt", std::ios::binary) << letters;
+
+    std::size_t compared = 0;
+    for (std::size_t at = 0; at < letters.size();) {
+        const std::size_t end = letters.find('\n', at);
+        const std::string letter = letters.substr(at, end - at);
+        at = end + 1;
+        const Case test{{letter}, "Gix", "-R"};
+        const GrepResult grep = run_grep(test, true, "letters.txt");
+        std::string error;
+        const auto matcher = qmshgrep::compile_patterns(test.patterns, options_of(test, true), error);
+        ASSERT_NE(matcher, nullptr) << error;
+        ASSERT_EQ(matcher->path(), MatcherPath::Regex);
+        EXPECT_EQ(matcher_lines(*matcher, letters), grep.lines) << describe(test, true);
+        ++compared;
+    }
+    EXPECT_GT(compared, 300u);
 }
 
 }  // namespace
