@@ -315,6 +315,87 @@ TEST(ApiStreaming, PiecesStayUnchangedWhileKeptAndPrefaultingChangesNothing) {
     EXPECT_EQ(qmsh_decompressor_prefault(nullptr, 0), 0u);
 }
 
+// Where a reused handle's pieces go: appended, or refused while `refuse` is set.
+struct Collected {
+    Bytes output;
+    bool refuse = false;
+};
+
+int collect(void* context, const void* bytes, size_t size) {
+    auto& collected = *static_cast<Collected*>(context);
+    if (collected.refuse) return 1;
+    return append(&collected.output, bytes, size);
+}
+
+// A stream that begins with matches reaching before its start, then literal runs and matches of
+// any distance, many of them before the start too: the first tokens go through the careful path,
+// the rest through the fast loop, both of which must read zeros there.
+Bytes stream_starting_before_its_start(std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    Bytes stream{0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x07, 0x00, 'a', 0xC0 | 9, 0x00, 0x01, 0x00};
+    for (int i = 0; i < 4000; ++i) {
+        const std::uint32_t length = 1 + random() % 64;
+        if (random() % 3 == 0) {
+            stream.push_back(static_cast<std::uint8_t>(length - 1));
+            for (std::uint32_t j = 0; j < length; ++j) stream.push_back(static_cast<std::uint8_t>(random()));
+        } else {
+            const auto distance = static_cast<std::uint32_t>(random() % (random() % 2 ? 100000 : 1u << 24));
+            stream.insert(stream.end(), {static_cast<std::uint8_t>(0xC0 | (length - 1)),
+                                         static_cast<std::uint8_t>(distance >> 16),
+                                         static_cast<std::uint8_t>(distance >> 8), static_cast<std::uint8_t>(distance)});
+        }
+    }
+    return stream;
+}
+
+// A handle reset after a stream that filled its whole history (finished, cut inside a token and
+// left there, or failed by its write function) decodes the next stream exactly as a new handle
+// does, zeros before the start included, in one piece and in pieces split inside tokens.
+TEST(ApiStreaming, AResetHandleDecodesTheNextStreamAsANewOneDoes) {
+    const Bytes earlier = far_match_stream(std::size_t{20} << 20, 31);  // past the history's 18 MiB
+    const Bytes streams[] = {stream_starting_before_its_start(32), far_match_stream(std::size_t{17} << 20, 33)};
+    std::vector<Bytes> expected;
+    for (const Bytes& stream : streams) {
+        expected.push_back(reference_decode(stream));
+        ASSERT_TRUE(decompress_in_pieces(stream, stream.size()) == expected.back());
+    }
+    enum class Left { Finished, InsideAToken, Failed };
+    for (const Left left : {Left::Finished, Left::InsideAToken, Left::Failed}) {
+        SCOPED_TRACE(static_cast<int>(left));
+        Collected collected;
+        collected.refuse = left == Left::Failed;
+        qmsh_decompressor* decompressor = nullptr;
+        ASSERT_EQ(qmsh_decompressor_create(collect, &collected, &decompressor), QMSH_OK);
+        const std::size_t given = left == Left::InsideAToken ? earlier.size() - 1 : earlier.size();
+        qmsh_decompressor_write(decompressor, earlier.data(), given);
+        if (left != Left::InsideAToken) qmsh_decompressor_finish(decompressor);
+        ASSERT_EQ(qmsh_decompressor_write(decompressor, "", 0),
+                  left == Left::InsideAToken ? QMSH_OK : QMSH_ERROR_BAD_STATE);
+
+        for (std::size_t which = 0; which < std::size(streams); ++which) {
+            const Bytes* const stream = &streams[which];
+            for (const std::size_t piece : {stream->size(), std::size_t{4093}}) {
+                ASSERT_EQ(qmsh_decompressor_reset(decompressor), QMSH_OK);
+                EXPECT_EQ(qmsh_decompressor_output_size(decompressor), 0u);
+                EXPECT_EQ(qmsh_decompressor_inside_token(decompressor), 0);
+                collected = Collected{};
+                const std::uint64_t fast_before = qmsh::fast_loop_output;
+                for (std::size_t at = 0; at < stream->size(); at += piece)
+                    ASSERT_EQ(qmsh_decompressor_write(decompressor, stream->data() + at,
+                                                      std::min(piece, stream->size() - at)),
+                              QMSH_OK);
+                ASSERT_EQ(qmsh_decompressor_finish(decompressor), QMSH_OK);
+                EXPECT_EQ(qmsh_decompressor_output_size(decompressor), expected[which].size());
+                ASSERT_TRUE(collected.output == expected[which]) << "stream " << which << ", piece " << piece;
+                // The matches before the start were the fast loop's, not only the careful path's.
+                EXPECT_GT(qmsh::fast_loop_output - fast_before, expected[which].size() * 9 / 10);
+            }
+        }
+        qmsh_decompressor_free(decompressor);
+    }
+    EXPECT_EQ(qmsh_decompressor_reset(nullptr), QMSH_ERROR_NULL_POINTER);
+}
+
 int refuse(void*, const void*, size_t) { return 1; }
 
 TEST(ApiErrors, NullPointersBadArgumentsAndFailedWrites) {

@@ -55,26 +55,12 @@ TEST(Compressor, ExamplesGiveTheirBytesAndCounters) {
     }
 }
 
-// The table starts at the first 64-byte boundary strictly above the allocation, 4 to 64 bytes in.
-TEST(MatchFinderSetUp, TableStartsOnTheFirst64ByteBoundaryAboveTheAllocation) {
-    const struct {
-        std::uintptr_t allocation;
-        std::uintptr_t table;
-    } cases[] = {{0x10000, 0x10040}, {0x10004, 0x10040}, {0x1003C, 0x10040}, {0x10040, 0x10080}, {0x10020, 0x10040}};
-    for (const auto& c : cases) {
-        const match_finder finder = set_up_match_finder(reinterpret_cast<std::uint32_t*>(c.allocation));
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(finder.table), c.table) << std::hex << c.allocation;
-        EXPECT_EQ(finder.HashValue[0] | finder.HashValue[1], 0u);
-        EXPECT_EQ(finder.CutOffs | finder.HashBreaks[0] | finder.HashBreaks[1], 0);
-    }
-}
-
 // A search over slots written by hand: a block buffer and table set up as the program has them,
 // with the bytes and slots a case needs.
 class HandMadeTable {
 public:
-    HandMadeTable() : block_(kBlockBufferSize, false), table_(kTableAllocationSlots * 4, false) {
-        finder_ = set_up_match_finder(table_.as<std::uint32_t>());
+    HandMadeTable() : block_(kBlockBufferSize, false), table_(std::size_t{kTableSlots} * 4, false) {
+        finder_ = match_finder{table_.as<std::uint32_t>()};
     }
     void put(std::int32_t offset, const std::string& bytes) {
         std::copy(bytes.begin(), bytes.end(), block_.as<std::uint8_t>() + offset);
@@ -94,8 +80,8 @@ public:
     const match_finder& finder() const { return finder_; }
 
 private:
-    ZeroedMemory block_;
-    ZeroedMemory table_;
+    MappedMemory block_;
+    MappedMemory table_;
     match_finder finder_;
 };
 

@@ -37,7 +37,7 @@ struct Compressed {
 template <typename CompressBlock, typename Finder>
 Compressed compress_block_by_block(const std::uint8_t* input, std::size_t size, CompressBlock compress_block,
                                    Finder finder) {
-    const ZeroedMemory block_memory(qmsh::kBlockBufferSize, false);
+    const MappedMemory block_memory(qmsh::kBlockBufferSize, false);
     auto* block = block_memory.as<std::uint8_t>();
 
     Compressed result;
@@ -59,8 +59,8 @@ Compressed compress_block_by_block(const std::uint8_t* input, std::size_t size, 
 // threads that `parallel` has.
 inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
                                      qmsh::ParallelCompressor& parallel) {
-    const ZeroedMemory table_memory(qmsh::kTableAllocationSlots * 4, size >= kLargePagesInput);
-    qmsh::match_finder finder = qmsh::set_up_match_finder(table_memory.as<std::uint32_t>());
+    const MappedMemory table_memory(std::size_t{qmsh::kTableSlots} * 4, size >= kLargePagesInput);
+    qmsh::match_finder finder{table_memory.as<std::uint32_t>()};
     return compress_block_by_block(
         input, size,
         [&](std::uint8_t* block, std::int32_t end, qmsh::TokenOutput& out) {
@@ -84,7 +84,7 @@ inline Compressed compress_in_memory(const Bytes& input, bool near_distance,
 // small input, a directory of the chunks it writes, on one thread).
 inline Compressed compress_by_size(const std::uint8_t* input, std::size_t size, bool near_distance,
                                    unsigned threads = 1) {
-    const ZeroedMemory table_memory(qmsh::kTableAllocationSlots * 4, false);
+    const MappedMemory table_memory(std::size_t{qmsh::kTableSlots} * 4, false);
     qmsh::BlockCompressor compressor(table_memory.as<std::uint32_t>(), qmsh::ParallelSettings{threads});
     return compress_block_by_block(
         input, size,

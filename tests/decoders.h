@@ -56,9 +56,11 @@ inline Bytes reference_decode(const Bytes& stream, bool* ends_inside_token = nul
     return out;
 }
 
-// The streaming decoder's path: the core over slices of `slice` bytes into the history ring.
+// The streaming decoder's path: the core over slices of `slice` bytes into the history ring. The
+// ring starts out full of bytes other than zero, as an earlier stream leaves it: a copy from
+// before the start must read zeros by the window's rule, not from the memory.
 inline Bytes ring_decode(const Bytes& stream, std::size_t slice, bool* ends_inside_token = nullptr) {
-    std::vector<std::uint8_t> ring(qmsh::RingWindow::kBufferSize, 0);
+    std::vector<std::uint8_t> ring(qmsh::RingWindow::kBufferSize, 0xEE);
     Bytes out;
     qmsh::RingWindow window(ring.data(), append_to_bytes, &out);
     qmsh::ReaderState state;

@@ -128,8 +128,8 @@ private:
         if (pending > 0) qmsh::write_literal(data_, data_end, pending, out);
     }
 
-    ZeroedMemory table_memory_;
-    ZeroedMemory data_memory_;
+    MappedMemory table_memory_;
+    MappedMemory data_memory_;
     std::uint32_t* table_;
     std::uint8_t* data_;
     std::uint32_t hash_[2] = {0, 0};

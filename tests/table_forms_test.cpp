@@ -77,7 +77,7 @@ TEST(ChunkDirectory, ReadsBackEveryWriteAndZerosElsewhereThenMovesIntoTheWholeTa
         for (int i = 0; i < 1000; ++i)
             expect_same_chunks(directory, naive, static_cast<std::uint32_t>(random() % (kTableSlots / kChunk)));
 
-        const ZeroedMemory whole(std::size_t{kTableSlots} * 4, false);
+        const MappedMemory whole(std::size_t{kTableSlots} * 4, false);
         auto* const slots = whole.as<std::uint32_t>();
         directory.move_into(slots);
         EXPECT_EQ(directory.chunks(), 0u);
@@ -100,7 +100,7 @@ TEST(ChunkDirectory, ReadsBackEveryWriteAndZerosElsewhereThenMovesIntoTheWholeTa
 Compressed compress_blocks(const Bytes& input, const std::vector<std::size_t>& block_sizes,
                            const std::function<void(std::uint8_t*, std::int32_t, TokenOutput&)>& compress_block,
                            const std::function<CompressionCounters()>& counters) {
-    const ZeroedMemory block_memory(kBlockBufferSize, false);
+    const MappedMemory block_memory(kBlockBufferSize, false);
     auto* const data = block_memory.as<std::uint8_t>();
     Compressed result;
     std::uint8_t buffer[4096];
@@ -139,7 +139,7 @@ Compressed compress_naively(const Bytes& input, const std::vector<std::size_t>& 
 // Blocks through the compressor that picks the table's form; `forms` gets the form after each.
 Compressed compress_blocks_by_size(const Bytes& input, const std::vector<std::size_t>& block_sizes, bool near_distance,
                             unsigned threads, std::vector<TableForm>* forms = nullptr) {
-    const ZeroedMemory table_memory(kTableAllocationSlots * 4, false);
+    const MappedMemory table_memory(std::size_t{kTableSlots} * 4, false);
     BlockCompressor compressor(table_memory.as<std::uint32_t>(), ParallelSettings{threads});
     return compress_blocks(
         input, block_sizes,

@@ -54,8 +54,8 @@ class BatchHistoryCases : public testing::TestWithParam<HistoryCase> {};
 TEST_P(BatchHistoryCases, EverySlotASearchReadsIsTakenBackToItsValueBeforeThePosition) {
     const HistoryCase& c = GetParam();
     std::mt19937_64 random(99);
-    const ZeroedMemory block_memory(kBlockBufferSize, false);
-    const ZeroedMemory table_memory(kTableAllocationSlots * 4, false);
+    const MappedMemory block_memory(kBlockBufferSize, false);
+    const MappedMemory table_memory(std::size_t{kTableSlots} * 4, false);
     auto* const data = block_memory.as<std::uint8_t>();
     std::uint32_t* const table = table_memory.as<std::uint32_t>();
     const Bytes input = c.make(random, c.size);

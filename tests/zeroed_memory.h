@@ -7,19 +7,19 @@
 #include <cstddef>
 #include <new>
 
-#include "memory_pages.h"
+#include "system/memory.h"
 
-class ZeroedMemory {
+class MappedMemory {
 public:
     // Large pages only for large inputs, as the compressor asks for them.
-    ZeroedMemory(std::size_t size, bool large_pages) : size_(size) {
+    MappedMemory(std::size_t size, bool large_pages) : size_(size) {
         memory_ = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (memory_ == MAP_FAILED) throw std::bad_alloc();
-        if (large_pages) qmsh::memory_pages::prefer_large_pages(memory_, size);
+        if (large_pages) qmsh::system::prefer_large_pages(memory_, size);
     }
-    ~ZeroedMemory() { munmap(memory_, size_); }
-    ZeroedMemory(const ZeroedMemory&) = delete;
-    ZeroedMemory& operator=(const ZeroedMemory&) = delete;
+    ~MappedMemory() { munmap(memory_, size_); }
+    MappedMemory(const MappedMemory&) = delete;
+    MappedMemory& operator=(const MappedMemory&) = delete;
 
     template <class T>
     T* as() const {

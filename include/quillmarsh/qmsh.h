@@ -215,7 +215,7 @@ QMSH_API void qmsh_linear_decompressor_free(qmsh_linear_decompressor *decompress
  * The decompressor's write function gets pieces of its history, which outlive the call: the
  * bytes of a piece stay valid and unchanged until QMSH_DECOMPRESSOR_PIECES_KEPT more pieces have
  * been handed over and the write call of the last of them has returned; the pieces not yet past
- * that when finish returns stay so until the handle is freed. So a caller may write the pieces
+ * that when finish returns stay so until the handle is freed or reset. So a caller may write the pieces
  * out on another thread while decoding goes on, as long as its write function, on the call for
  * piece n, is done with piece n - QMSH_DECOMPRESSOR_PIECES_KEPT before it returns. */
 #define QMSH_DECOMPRESSOR_PIECES_KEPT 8
@@ -225,6 +225,13 @@ QMSH_API qmsh_status qmsh_decompressor_create(qmsh_write_function write, void *c
                                               qmsh_decompressor **decompressor);
 QMSH_API qmsh_status qmsh_decompressor_write(qmsh_decompressor *decompressor, const void *input, size_t size);
 QMSH_API qmsh_status qmsh_decompressor_finish(qmsh_decompressor *decompressor);
+/* Makes the handle ready for a new stream, as a new handle would be, from any state (finished,
+ * failed, or in the middle of a stream, whose rest is given up): the output size counts from 0
+ * again, and a match of the new stream that reaches before its start reads zero bytes, whatever
+ * the earlier streams left in the history. It keeps the history's memory, so the new stream
+ * decodes without the page faults of a fresh one. The pieces of the earlier stream are no longer
+ * valid once it is called. */
+QMSH_API qmsh_status qmsh_decompressor_reset(qmsh_decompressor *decompressor);
 /* Nonzero when the input handed over so far ends inside a token. */
 QMSH_API int qmsh_decompressor_inside_token(const qmsh_decompressor *decompressor);
 /* Bytes produced so far. */

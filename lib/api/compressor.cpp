@@ -12,17 +12,16 @@
 // block does.
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
+#include <utility>
 
 #include "codec/tokens.h"
 #include "compress/block_compressor.h"
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
 #include "system/cpu_count.h"
-#include "memory_pages.h"
+#include "system/memory.h"
 #include "quillmarsh/qmsh.h"
 
 namespace qmsh {
@@ -33,32 +32,21 @@ constexpr std::size_t kSinkSize = std::size_t{1} << 20;
 // The options structure of the first version, which had no independent pieces.
 constexpr std::size_t kFirstOptionsSize = offsetof(qmsh_compress_options, independent);
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-
-template <class T>
-using Allocation = std::unique_ptr<T, FreeDeleter>;
-
 // The threads asked for: 0 means one per processor the process may run on.
 unsigned thread_count(unsigned asked) {
     return std::min(asked == 0 ? system::usable_processors() : asked, kMaxCompressionThreads);
-}
-
-template <class T>
-Allocation<T> zeroed(std::size_t count) {
-    return Allocation<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
 }
 
 }  // namespace
 }  // namespace qmsh
 
 struct qmsh_compressor {
-    qmsh_compressor(qmsh::Allocation<std::uint8_t> block_buffer, qmsh::Allocation<std::uint32_t> table_allocation,
-                    qmsh::Allocation<std::uint8_t> sink_buffer, const qmsh_compress_options& options,
+    qmsh_compressor(qmsh::system::ZeroedArray<std::uint8_t> block_buffer,
+                    qmsh::system::ZeroedArray<std::uint32_t> table_slots,
+                    qmsh::system::ZeroedArray<std::uint8_t> sink_buffer, const qmsh_compress_options& options,
                     qmsh_write_function write, void* context)
         : block(std::move(block_buffer)),
-          table(std::move(table_allocation)),
+          table(std::move(table_slots)),
           sink_memory(std::move(sink_buffer)),
           blocks(table.get(), qmsh::ParallelSettings{qmsh::thread_count(options.threads)}),
           near_distance(options.near_distance != 0),
@@ -88,9 +76,9 @@ struct qmsh_compressor {
         return compressor->write(compressor->context, bytes, size) == 0;
     }
 
-    qmsh::Allocation<std::uint8_t> block;
-    qmsh::Allocation<std::uint32_t> table;
-    qmsh::Allocation<std::uint8_t> sink_memory;
+    qmsh::system::ZeroedArray<std::uint8_t> block;
+    qmsh::system::ZeroedArray<std::uint32_t> table;
+    qmsh::system::ZeroedArray<std::uint8_t> sink_memory;
     qmsh::BlockCompressor blocks;
     bool near_distance;
     std::uint64_t independent;  // the piece size; 0 for one stream
@@ -135,10 +123,12 @@ qmsh_status qmsh_compressor_create(const qmsh_compress_options* options, qmsh_wr
         chosen.struct_size = sizeof chosen;
     }
     if (chosen.independent % QMSH_INDEPENDENT_UNIT != 0) return QMSH_ERROR_BAD_ARGUMENT;
-    auto block = qmsh::zeroed<std::uint8_t>(qmsh::kBlockBufferSize);
-    auto table = qmsh::zeroed<std::uint32_t>(qmsh::kTableAllocationSlots);
-    auto sink = qmsh::zeroed<std::uint8_t>(qmsh::kSinkSize);
-    if (!block || !table || !sink) return QMSH_ERROR_OUT_OF_MEMORY;
+    qmsh::system::ZeroedArray<std::uint8_t> block;
+    qmsh::system::ZeroedArray<std::uint32_t> table;
+    qmsh::system::ZeroedArray<std::uint8_t> sink;
+    if (!block.allocate(qmsh::kBlockBufferSize) || !table.allocate(qmsh::kTableSlots, qmsh::system::kCacheLine) ||
+        !sink.allocate(qmsh::kSinkSize))
+        return QMSH_ERROR_OUT_OF_MEMORY;
     *compressor = new (std::nothrow)
         qmsh_compressor(std::move(block), std::move(table), std::move(sink), chosen, write, context);
     return *compressor == nullptr ? QMSH_ERROR_OUT_OF_MEMORY : QMSH_OK;
@@ -154,7 +144,7 @@ qmsh_status qmsh_compressor_write(qmsh_compressor* compressor, const void* input
         // the table's directory misses the TLB far less often. A small input is left on small
         // pages, where it faults in only the few pages it fills.
         if (!compressor->block_on_large_pages && compressor->input_size + piece > qmsh::kDirectoryPositions) {
-            qmsh::memory_pages::prefer_large_pages(compressor->block.get(), qmsh::kBlockBufferSize);
+            compressor->block.prefer_large_pages();
             compressor->block_on_large_pages = true;
         }
         if (compressor->piece_ended) compressor->start_piece();

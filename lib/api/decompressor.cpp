@@ -1,31 +1,23 @@
 // The decompressor handle and the one-shot decoding calls, all on the one decoder core.
 #include <algorithm>
-#include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
 #include "codec/token_shapes.h"
 #include "codec/tokens.h"
-#include "memory_pages.h"
 #include "quillmarsh/qmsh.h"
+#include "system/memory.h"
 
 namespace qmsh {
 namespace {
 
-// The history ring starts on a 2 MiB boundary inside its allocation, so that whole large pages
-// (the large page size of x86-64) can back it: that cuts its page faults about forty-fold.
-constexpr std::size_t kRingAlignment = std::size_t{2} << 20;
-constexpr std::size_t kRingAllocation = RingWindow::kBufferSize + kRingAlignment;
-
-std::uint8_t* aligned_ring(std::uint8_t* allocation) {
-    const auto address = reinterpret_cast<std::uintptr_t>(allocation);
-    return allocation + ((kRingAlignment - address % kRingAlignment) % kRingAlignment);
-}
-
-std::uint8_t* advised_ring(std::uint8_t* allocation) {
-    std::uint8_t* ring = aligned_ring(allocation);
-    memory_pages::prefer_large_pages(ring, RingWindow::kBufferSize);
+// The history ring starts on a large page, so that whole large pages can back it: that cuts its
+// page faults about forty-fold.
+system::ZeroedArray<std::uint8_t> ring_memory() {
+    system::ZeroedArray<std::uint8_t> ring;
+    if (ring.allocate(RingWindow::kBufferSize, system::kLargePage)) ring.prefer_large_pages();
     return ring;
 }
 
@@ -38,15 +30,14 @@ static_assert((QMSH_DECOMPRESSOR_PIECES_KEPT + 2) * (RingWindow::kDrainThreshold
               RingWindow::kLength);
 
 // The step in which the history is faulted in ahead of the decoder: one large page.
-constexpr std::size_t kPrefaultStep = kRingAlignment;
+constexpr std::size_t kPrefaultStep = system::kLargePage;
 
 }  // namespace
 }  // namespace qmsh
 
 struct qmsh_decompressor {
-    qmsh_decompressor(std::uint8_t* allocation, qmsh_write_function write, void* context)
-        : allocation(allocation), write(write), context(context), window(qmsh::advised_ring(allocation), drain, this) {}
-    ~qmsh_decompressor() { std::free(allocation); }
+    qmsh_decompressor(qmsh::system::ZeroedArray<std::uint8_t> memory, qmsh_write_function write, void* context)
+        : ring_memory(std::move(memory)), write(write), context(context), window(ring(), drain, this) {}
     qmsh_decompressor(const qmsh_decompressor&) = delete;
     qmsh_decompressor& operator=(const qmsh_decompressor&) = delete;
 
@@ -55,9 +46,9 @@ struct qmsh_decompressor {
         return decompressor->write(decompressor->context, bytes, size) == 0;
     }
 
-    std::uint8_t* ring() const { return qmsh::aligned_ring(allocation); }
+    std::uint8_t* ring() const { return ring_memory.get(); }
 
-    std::uint8_t* allocation;
+    qmsh::system::ZeroedArray<std::uint8_t> ring_memory;
     qmsh_write_function write;
     void* context;
     qmsh::RingWindow window;
@@ -67,14 +58,11 @@ struct qmsh_decompressor {
 
 qmsh_status qmsh_decompressor_create(qmsh_write_function write, void* context, qmsh_decompressor** decompressor) {
     if (decompressor == nullptr || write == nullptr) return QMSH_ERROR_NULL_POINTER;
-    // Zero-filled: a copy from before the start of the output reads zero bytes.
-    auto* allocation = static_cast<std::uint8_t*>(std::calloc(qmsh::kRingAllocation, 1));
-    *decompressor = allocation == nullptr ? nullptr : new (std::nothrow) qmsh_decompressor(allocation, write, context);
-    if (*decompressor == nullptr) {
-        std::free(allocation);
-        return QMSH_ERROR_OUT_OF_MEMORY;
-    }
-    return QMSH_OK;
+    // Zero-filled, which costs nothing for memory this large (the system hands out zeroed pages as
+    // they are first touched): a wild copy may read bytes past those the stream has written.
+    qmsh::system::ZeroedArray<std::uint8_t> ring = qmsh::ring_memory();
+    *decompressor = ring.get() == nullptr ? nullptr : new (std::nothrow) qmsh_decompressor(std::move(ring), write, context);
+    return *decompressor == nullptr ? QMSH_ERROR_OUT_OF_MEMORY : QMSH_OK;
 }
 
 qmsh_status qmsh_decompressor_write(qmsh_decompressor* decompressor, const void* input, size_t size) {
@@ -93,6 +81,14 @@ qmsh_status qmsh_decompressor_finish(qmsh_decompressor* decompressor) {
     return decompressor->state.inside_token() ? QMSH_ERROR_TRUNCATED_INPUT : QMSH_OK;
 }
 
+qmsh_status qmsh_decompressor_reset(qmsh_decompressor* decompressor) {
+    if (decompressor == nullptr) return QMSH_ERROR_NULL_POINTER;
+    decompressor->state = qmsh::ReaderState{};
+    decompressor->window.restart();
+    decompressor->finished = false;
+    return QMSH_OK;
+}
+
 int qmsh_decompressor_inside_token(const qmsh_decompressor* decompressor) {
     return decompressor != nullptr && decompressor->state.inside_token();
 }
@@ -104,7 +100,7 @@ uint64_t qmsh_decompressor_output_size(const qmsh_decompressor* decompressor) {
 size_t qmsh_decompressor_prefault(const qmsh_decompressor* decompressor, size_t offset) {
     if (decompressor == nullptr || offset >= qmsh::RingWindow::kBufferSize) return 0;
     const std::size_t size = std::min(qmsh::kPrefaultStep, qmsh::RingWindow::kBufferSize - offset);
-    if (!qmsh::memory_pages::populate_pages(decompressor->ring() + offset, size)) return 0;
+    if (!qmsh::system::populate_pages(decompressor->ring() + offset, size)) return 0;
     return offset + size < qmsh::RingWindow::kBufferSize ? offset + size : 0;
 }
 

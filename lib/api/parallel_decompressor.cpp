@@ -13,9 +13,9 @@
 #include "compress/worker_pool.h"
 #include "decompress/piece_decoder.h"
 #include "decompress/piece_map.h"
-#include "memory_pages.h"
 #include "quillmarsh/qmsh.h"
 #include "system/cpu_count.h"
+#include "system/memory.h"
 
 namespace qmsh {
 namespace {
@@ -139,7 +139,7 @@ qmsh_status qmsh_decompress_parallel_to(const void* input, size_t input_size, co
         const std::size_t buffer_size = std::min<std::uint64_t>(qmsh::kHistory + batch_size, map.output_size);
         std::unique_ptr<std::uint8_t, qmsh::FreeDeleter> buffer(static_cast<std::uint8_t*>(std::malloc(buffer_size)));
         if (buffer == nullptr && buffer_size != 0) return QMSH_ERROR_OUT_OF_MEMORY;
-        qmsh::memory_pages::prefer_large_pages(buffer.get(), buffer_size);
+        qmsh::system::prefer_large_pages(buffer.get(), buffer_size);
         std::uint64_t origin = 0;  // the output offset of the buffer's first byte
         std::size_t kept = 0;      // the history's bytes at the buffer's start
         for (std::size_t first = 0; first < map.pieces.size();) {

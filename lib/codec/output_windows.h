@@ -20,6 +20,11 @@ namespace qmsh {
 // the bytes that belong to the ring's start are then moved there, and the cursor wraps. A match
 // whose source runs over the ring's end goes through the careful path. Every 1 MiB of new output
 // is drained to the sink's drain function.
+//
+// The ring index of an output byte is its position modulo kLength, so the stream's first turn is
+// the one where the position is below kLength. A match on it whose source lies before the start
+// reads zero bytes there, whatever the ring holds: a stream may start on a ring that an earlier
+// one filled, and nothing has to be cleared for it.
 class RingWindow {
 public:
     static constexpr std::uint32_t kSlack = 4096;
@@ -44,9 +49,10 @@ public:
     }
 
     bool match(std::uint32_t distance, std::uint32_t length) {
+        const std::uint32_t zeros = zeros_before_start(produced_, distance, length);
         std::uint32_t from = back(at_, distance);
         for (std::uint32_t i = 0; i < length; ++i) {
-            ring_[at_] = ring_[from];
+            ring_[at_] = i < zeros ? 0 : ring_[from];
             at_ = next(at_);
             from = next(from);
         }
@@ -59,14 +65,9 @@ public:
     std::uint8_t* fast_end() const { return fast_end_; }
     std::uint8_t* history() const { return ring_; }
 
-    // A source before the ring's start lies on its older turn, at its end; one that runs over
-    // the end is the careful path's.
-    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
-        const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
-        if (from + length > kLength) return false;
-        wild_copy_apart(at, ring_ + from, length);
-        return true;
-    }
+    // 0 on the stream's first turn of the ring; from then on a source before the ring's start
+    // lies on its older turn, this many bytes on.
+    std::uint32_t turn() const { return produced_ < kLength ? 0 : kLength; }
 
     void commit(std::uint8_t* at) {
         const auto end = static_cast<std::uint32_t>(at - ring_);
@@ -91,6 +92,15 @@ public:
 
     std::uint64_t produced() const { return produced_; }
     bool failed() const { return failed_; }
+
+    // Starts a new stream at the ring's start, its bytes and the old stream's pieces given up.
+    void restart() {
+        at_ = 0;
+        produced_ = 0;
+        drained_ = 0;
+        failed_ = false;
+        settle();
+    }
 
 private:
     static std::uint32_t next(std::uint32_t at) { return at + 1 == kLength ? 0 : at + 1; }
@@ -142,7 +152,7 @@ public:
 
     bool match(std::uint32_t distance, std::uint32_t length) {
         if (!room_for(length)) return false;
-        copy_with_zeros_before_start(buffer_ + size_, distance, length);
+        copy_with_zeros_before_start(buffer_ + size_, size_, distance, length);
         size_ += length;
         return true;
     }
@@ -150,11 +160,7 @@ public:
     std::uint8_t* cursor() const { return buffer_ + size_; }
     std::uint8_t* fast_end() const { return buffer_ + (capacity_ > kWildOverrun ? capacity_ - kWildOverrun : 0); }
     std::uint8_t* history() const { return buffer_; }
-    // A match that begins before the start: zero bytes up to it, then the output's own.
-    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
-        copy_with_zeros_before_start(at, distance, length);
-        return true;
-    }
+    static constexpr std::uint32_t turn() { return 0; }
     void commit(std::uint8_t* at) { size_ = static_cast<std::size_t>(at - buffer_); }
 
     std::size_t size() const { return size_; }
@@ -162,13 +168,6 @@ public:
     bool full() const { return full_; }
 
 private:
-    // Byte by byte and forward, so that an overlapping copy repeats the last `distance` bytes.
-    void copy_with_zeros_before_start(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
-        const auto position = static_cast<std::size_t>(at - buffer_);
-        for (std::uint32_t i = 0; i < length; ++i)
-            at[i] = position + i >= distance ? at[std::ptrdiff_t{i} - std::ptrdiff_t{distance}] : 0;
-    }
-
     bool room_for(std::uint32_t count) {
         full_ = capacity_ - size_ < count;
         return !full_;

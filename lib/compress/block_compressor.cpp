@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "compress/compress_block.h"
-#include "memory_pages.h"
+#include "system/memory.h"
 
 namespace qmsh {
 
-BlockCompressor::BlockCompressor(std::uint32_t* table_allocation, const ParallelSettings& settings)
-    : finder_(set_up_match_finder(table_allocation)), settings_(settings) {}
+BlockCompressor::BlockCompressor(std::uint32_t* table, const ParallelSettings& settings)
+    : finder_{table}, settings_(settings) {}
 
 unsigned BlockCompressor::threads() const {
     if (parallel_.has_value()) return parallel_->threads();
@@ -27,7 +27,7 @@ void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, 
         }
         // The slot writes scatter over every page of the table: large pages fault it in hundreds
         // of times less often.
-        memory_pages::prefer_large_pages(finder_.table, std::size_t{kTableSlots} * sizeof *finder_.table);
+        system::prefer_large_pages(finder_.table, std::size_t{kTableSlots} * sizeof *finder_.table);
         if (form_ == TableForm::Directory) directory_.move_into(finder_.table);
         form_ = TableForm::Whole;
         parallel_.emplace(settings_);

@@ -34,8 +34,8 @@ enum class TableForm { Unused, Directory, Whole };
 
 class BlockCompressor {
 public:
-    // Over the zero-filled allocation of kTableAllocationSlots slots (see set_up_match_finder).
-    BlockCompressor(std::uint32_t* table_allocation, const ParallelSettings& settings);
+    // Over the zero-filled table of kTableSlots slots, from a 64-byte boundary on.
+    BlockCompressor(std::uint32_t* table, const ParallelSettings& settings);
 
     // The threads that blocks over the whole table run on: those asked for until the first such
     // block has started them, then those that started.

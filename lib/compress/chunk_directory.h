@@ -14,11 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "compress/bucket_search.h"
 #include "compress/match_finder.h"
+#include "system/memory.h"
 
 namespace qmsh {
 
@@ -30,7 +29,7 @@ public:
 
     const std::uint32_t* chunk(std::uint32_t first) const {
         const std::uint32_t at = place_of(first / bucket_search::kChunkSlots);
-        return at == kNowhere ? kZeroChunk : pool_ + std::size_t{at} * bucket_search::kChunkSlots;
+        return at == kNowhere ? kZeroChunk : pool_.get() + std::size_t{at} * bucket_search::kChunkSlots;
     }
 
     void write(std::uint32_t slot, std::uint32_t value) {
@@ -40,7 +39,7 @@ public:
 
     // The chunks' places in the directory, which a scan looks up first: the line of their homes.
     void prefetch(std::uint32_t first, std::uint32_t) const {
-        __builtin_prefetch(entries_ + home_of(first / bucket_search::kChunkSlots));
+        __builtin_prefetch(entries_.get() + home_of(first / bucket_search::kChunkSlots));
     }
 
     // The chunks written so far.
@@ -89,15 +88,9 @@ private:
         }
     }
 
-    struct Free {
-        void operator()(void* memory) const { std::free(memory); }
-    };
-    std::unique_ptr<std::uint64_t[], Free> entries_memory_;
-    std::unique_ptr<std::uint32_t[], Free> pool_memory_;
-    // Both from their memory's first 64-byte boundary on. The directory's entries are a power of
-    // two, at most half of them used.
-    std::uint64_t* entries_ = nullptr;
-    std::uint32_t* pool_ = nullptr;
+    // The directory's entries are a power of two, at most half of them used.
+    system::ZeroedArray<std::uint64_t> entries_;
+    system::ZeroedArray<std::uint32_t> pool_;
     std::size_t mask_ = 0;
     int shift_ = 64;
     std::size_t used_ = 0;

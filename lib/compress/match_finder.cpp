@@ -7,12 +7,6 @@ namespace qmsh {
 
 using namespace bucket_search;
 
-match_finder set_up_match_finder(std::uint32_t* allocation) {
-    const auto address = reinterpret_cast<std::uintptr_t>(allocation);
-    const std::uintptr_t shift = 16 - ((address / 4) % 16);
-    return match_finder{allocation + shift, {0, 0}, 0, {0, 0}};
-}
-
 FoundMatch find_match(match_finder& finder, const std::uint8_t* data, std::int32_t position,
                       std::int32_t data_end, bool near_distance) {
     const SearchResult result =

@@ -33,8 +33,6 @@ inline constexpr std::int32_t kBlockBufferSize = 2 * kBlockSize;
 
 inline constexpr int Hash_Table_Size = 28;  // bits
 inline constexpr std::uint32_t kTableSlots = 1u << Hash_Table_Size;
-// The allocation has 16 spare slots, room to start the table on a 64-byte boundary.
-inline constexpr std::size_t kTableAllocationSlots = kTableSlots + 16;
 
 inline constexpr int kOrders = 2;
 inline constexpr std::int32_t HASHORDER[kOrders] = {11, 4};
@@ -47,22 +45,18 @@ inline constexpr std::int32_t kMaxMatchDistance = (1 << 24) - 1;
 // Mode C ends a search at once on a good enough match at most this far back.
 inline constexpr std::int32_t kNearDistance = 65535;
 
+// A finder over a zero-filled table: both hashes and all counters start at 0.
 struct match_finder {
     std::uint32_t* table;  // 2^28 slots, starting on a 64-byte boundary
-    std::uint32_t HashValue[kOrders];
-    std::int64_t CutOffs;                // scans stopped by CutOff
-    std::int64_t HashBreaks[kOrders];    // searches ended in order k with a length >= HASHORDER[k]
+    std::uint32_t HashValue[kOrders] = {0, 0};
+    std::int64_t CutOffs = 0;                 // scans stopped by CutOff
+    std::int64_t HashBreaks[kOrders] = {0, 0};  // searches ended in order k with a length >= HASHORDER[k]
 };
 
 struct FoundMatch {
     std::int32_t length;  // 0 when nothing was found
     std::int32_t source;  // offset in the block buffer; 0 when nothing was found
 };
-
-// A finder over the zero-filled allocation of kTableAllocationSlots slots, which starts at
-// address a (a multiple of 4): the table starts at a + 4 * (16 - ((a / 4) mod 16)), the first
-// 64-byte boundary strictly above a. Both hashes and all counters start at 0.
-match_finder set_up_match_finder(std::uint32_t* allocation);
 
 // The best earlier occurrence of the bytes from `position` on (kBlockStart <= position <
 // data_end <= kBlockBufferSize), at most kMaxMatchDistance back and not running past data_end.

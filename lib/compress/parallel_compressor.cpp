@@ -15,7 +15,7 @@
 #include "compress/parse.h"
 #include "compress/table_history.h"
 #include "compress/worker_pool.h"
-#include "compress/zeroed_array.h"
+#include "system/memory.h"
 
 namespace qmsh {
 
@@ -113,7 +113,7 @@ private:
     std::size_t segments_ = 0;
     std::atomic<std::int32_t> next_segment_{0};
     // Per segment: kFree, kClaimed or kParsed, read and written atomically.
-    ZeroedArray<std::uint8_t> states_;
+    system::ZeroedArray<std::uint8_t> states_;
 };
 
 }  // namespace
@@ -176,8 +176,8 @@ struct ParallelCompressor::State {
     const std::int32_t tail_positions;
     BatchHistory batches[2];
     // Per position of the current batch, at position - its begin.
-    ZeroedArray<FoundMatch> found;    // a speculative search's result
-    ZeroedArray<std::uint8_t> marks;  // kSearched and SearchStops, or 0 where no search ran
+    system::ZeroedArray<FoundMatch> found;    // a speculative search's result
+    system::ZeroedArray<std::uint8_t> marks;  // kSearched and SearchStops, or 0 where no search ran
     ParseSchedule schedule;
     std::unique_ptr<WorkerPool> pool;
     unsigned threads = 1;

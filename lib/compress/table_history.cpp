@@ -54,13 +54,12 @@ bool BatchHistory::allocate(std::size_t positions, unsigned most_pieces) {
     return positions <= kMostPositions && entered_.allocate(positions) && writes_.allocate(2 * positions) &&
            chunk_start_.allocate(most_pieces + 1) &&
            chunk_hashes_.allocate(2 * std::size_t{most_pieces}) &&
-           region_writes_.allocate(std::size_t{most_pieces} * row_slots(most_pieces) + kRowSlots) &&
+           region_writes_.allocate(std::size_t{most_pieces} * row_slots(most_pieces), system::kCacheLine) &&
            region_start_.allocate(most_pieces + 1);
 }
 
 std::uint32_t* BatchHistory::region_row(unsigned chunk) const {
-    std::uint32_t* const rows = first_boundary(region_writes_.get(), kRowSlots * sizeof(std::uint32_t));
-    return rows + std::size_t{chunk} * row_slots(pieces_);
+    return region_writes_.get() + std::size_t{chunk} * row_slots(pieces_);
 }
 
 // Chunk 0 goes on from the hashes carried into the batch. Every other chunk starts its own from

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "compress/match_finder.h"
-#include "compress/zeroed_array.h"
+#include "system/memory.h"
 
 namespace qmsh {
 
@@ -95,7 +95,7 @@ private:
     static unsigned region_of(std::uint32_t slot, unsigned pieces) {
         return static_cast<unsigned>((std::uint64_t{slot} * pieces) >> Hash_Table_Size);
     }
-    static constexpr unsigned kRowSlots = 16;  // counts in a 64-byte line
+    static constexpr unsigned kRowSlots = system::kCacheLine / sizeof(std::uint32_t);  // counts in a line
     static std::size_t row_slots(unsigned pieces) {
         return (std::size_t{pieces} + kRowSlots - 1) / kRowSlots * kRowSlots;
     }
@@ -110,17 +110,17 @@ private:
     std::int32_t end_ = 0;
     unsigned pieces_ = 1;
     std::uint32_t hashes_[kOrders] = {0, 0};  // both hashes at begin_
-    ZeroedArray<Entry> entered_;               // at position - begin_
-    ZeroedArray<SlotWrite> writes_;
-    ZeroedArray<std::int32_t> chunk_start_;    // per hash chunk, and the batch's end after the last
-    ZeroedArray<std::uint32_t> chunk_hashes_;  // per hash chunk: both hashes after its last position
+    system::ZeroedArray<Entry> entered_;               // at position - begin_
+    system::ZeroedArray<SlotWrite> writes_;
+    system::ZeroedArray<std::int32_t> chunk_start_;    // per hash chunk, and the batch's end after the last
+    system::ZeroedArray<std::uint32_t> chunk_hashes_;  // per hash chunk: both hashes after its last position
     // Per hash chunk, a row of one count per table region: first how many of the chunk's writes
     // fall into the region, then where in writes_ the next of them goes. Rows start on cache lines
     // of their own, as each chunk's thread updates its row for every write (sharing lines with the
     // neighbouring chunks' rows, the whole compression took 1.08 times as long on 4 threads and 1.21
     // on 8).
-    ZeroedArray<std::uint32_t> region_writes_;
-    ZeroedArray<std::uint32_t> region_start_;  // per region, and the end of the last
+    system::ZeroedArray<std::uint32_t> region_writes_;
+    system::ZeroedArray<std::uint32_t> region_start_;  // per region, and the end of the last
 };
 
 }  // namespace qmsh

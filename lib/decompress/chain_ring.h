@@ -16,8 +16,8 @@ namespace qmsh {
 // A ring longer than the 16 MiB window by room for the tokens in flight, with a slack area behind
 // its end for the wild copies of the tokens that start near it; the bytes that belong to the
 // ring's start are then moved there and the cursor wraps, and a match whose source runs over the
-// ring's end goes through the careful path. A zero-filled ring gives a match from before the
-// stream's first byte zero bytes, as every decoder does.
+// ring's end goes through the careful path. A match from before the stream's first byte gives
+// zero bytes, as in every decoder.
 //
 // An observer, when there is one, is shown the decoded bytes with their offsets in the stream's
 // output, every 1 MiB and at each piece's end; a piece on its own that stops has shown only bytes
@@ -36,14 +36,20 @@ public:
     }
 
     // The next piece, which starts at `offset` of the stream's output, on its own (`alone`) or
-    // over the output before it.
+    // over the output before it. A piece on its own starts at the ring's start, so that a source
+    // before it lies before the ring's start until the piece has filled the ring.
     void start_piece(bool alone, std::uint64_t offset) {
         alone_ = alone;
         piece_start_ = shown_ = produced_;
         piece_offset_ = offset;
         reached_back_ = false;
+        if (alone) {
+            at_ = 0;
+            turn_start_ = produced_;
+        }
         settle();
     }
+    bool reached_back() const { return reached_back_; }
 
     // Shows the observer the bytes not yet shown.
     void show() {
@@ -60,7 +66,6 @@ public:
         }
         shown_ = produced_;
     }
-    bool reached_back() const { return reached_back_; }
 
     bool literals(const std::uint8_t* bytes, std::uint32_t count) {
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -73,10 +78,15 @@ public:
     }
 
     bool match(std::uint32_t distance, std::uint32_t length) {
-        if (reaches_back(produced_, distance)) return false;
+        if (alone_ && distance > produced_ - piece_start_) {
+            reached_back_ = true;
+            return false;
+        }
+        // Only the stream's first piece, over a ring of its own, reaches before the ring's start.
+        const std::uint32_t zeros = turn() == 0 ? zeros_before_start(produced_ - turn_start_, distance, length) : 0;
         std::uint32_t from = back(at_, distance);
         for (std::uint32_t i = 0; i < length; ++i) {
-            ring_[at_] = ring_[from];
+            ring_[at_] = i < zeros ? 0 : ring_[from];
             at_ = next(at_);
             from = next(from);
         }
@@ -87,18 +97,9 @@ public:
 
     std::uint8_t* cursor() const { return ring_ + at_; }
     std::uint8_t* fast_end() const { return fast_end_; }
-    // The piece's start, for a piece on its own that began in this turn of the ring; otherwise
-    // the ring's start, before which a source lies on the older turn.
-    std::uint8_t* history() const { return history_; }
-
-    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) {
-        const std::uint64_t produced_at = produced_ + static_cast<std::uint64_t>(at - (ring_ + at_));
-        if (reaches_back(produced_at, distance)) return false;
-        const std::uint32_t from = back(static_cast<std::uint32_t>(at - ring_), distance);
-        if (from + length > kLength) return false;
-        wild_copy_apart(at, ring_ + from, length);
-        return true;
-    }
+    std::uint8_t* history() const { return ring_; }
+    std::uint32_t turn() const { return produced_ - turn_start_ < kLength ? 0 : kLength; }
+    bool refuses_before_start() const { return alone_; }
 
     void commit(std::uint8_t* at) {
         const auto end = static_cast<std::uint32_t>(at - ring_);
@@ -113,20 +114,11 @@ private:
         return at >= distance ? at - distance : at + kLength - distance;
     }
 
-    // A piece on its own refuses, and notes, a match from before its start.
-    bool reaches_back(std::uint64_t produced, std::uint32_t distance) {
-        if (!alone_ || distance <= produced - piece_start_) return false;
-        reached_back_ = true;
-        return true;
-    }
-
     void settle() {
         if (at_ >= kLength) {
             std::memcpy(ring_, ring_ + kLength, at_ - kLength);
             at_ -= kLength;
         }
-        const std::uint64_t into_piece = produced_ - piece_start_;
-        history_ = alone_ && into_piece <= at_ ? ring_ + (at_ - into_piece) : ring_;
         fast_end_ = ring_ + kLength;
         if (observer_ != nullptr) {
             if (produced_ - shown_ >= kShowThreshold) show();
@@ -137,13 +129,13 @@ private:
     std::uint8_t* ring_;
     Observer observer_;
     void* context_;
-    std::uint8_t* history_ = nullptr;
     std::uint8_t* fast_end_ = nullptr;
-    std::uint64_t shown_ = 0;
-    std::uint64_t piece_offset_ = 0;
     std::uint32_t at_ = 0;  // ring index of the next decoded byte
     std::uint64_t produced_ = 0;
+    std::uint64_t turn_start_ = 0;   // the output at the ring's start, where at_ was last 0 from scratch
     std::uint64_t piece_start_ = 0;
+    std::uint64_t piece_offset_ = 0;
+    std::uint64_t shown_ = 0;
     bool alone_ = false;
     bool reached_back_ = false;
 };

@@ -45,8 +45,9 @@ public:
     std::uint8_t* cursor() const { return start_ + size_; }
     std::uint8_t* fast_end() const { return start_ + (capacity_ > kWildOverrun ? capacity_ - kWildOverrun : 0); }
     std::uint8_t* history() const { return start_; }
+    std::uint32_t turn() const { return 0; }
     // A source before the piece: the careful path refuses it and notes the reach.
-    bool far_match(std::uint8_t*, std::uint32_t, std::uint32_t) const { return false; }
+    bool refuses_before_start() const { return true; }
     void commit(std::uint8_t* at) { size_ = static_cast<std::size_t>(at - start_); }
 
     std::size_t size() const { return size_; }

@@ -15,12 +15,12 @@
 #include "modes/piece_writer.h"
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
-#include "memory_pages.h"
 #include "numfmt.h"
 #include "quillmarsh/qmsh.h"
 #include "rates.h"
 #include "run_clock.h"
 #include "streams.h"
+#include "system/memory.h"
 
 namespace {
 
@@ -59,15 +59,13 @@ struct TextPrefault {
     }
 };
 
-constexpr std::uint64_t kPrefaultStep = std::uint64_t{2} << 20;
-
 PieceWriter::Idle prefault_text(void* context) {
     auto& prefault = *static_cast<TextPrefault*>(context);
     const bool last = prefault.final.load(std::memory_order_acquire);
     const std::uint64_t wanted = prefault.wanted.load(std::memory_order_relaxed);
     if (prefault.done >= wanted) return last ? PieceWriter::Idle::Done : PieceWriter::Idle::Waiting;
-    const std::uint64_t size = std::min(kPrefaultStep, wanted - prefault.done);
-    if (!qmsh::memory_pages::populate_pages(prefault.buffer + prefault.done, static_cast<std::size_t>(size)))
+    const std::uint64_t size = std::min<std::uint64_t>(qmsh::system::kLargePage, wanted - prefault.done);
+    if (!qmsh::system::populate_pages(prefault.buffer + prefault.done, static_cast<std::size_t>(size)))
         return PieceWriter::Idle::Done;
     prefault.done += size;
     return PieceWriter::Idle::Stepped;
@@ -175,7 +173,7 @@ RunOutcome decode_in_memory(std::FILE* input, OutputFile& output, const char* la
     // Declared before the writer thread, which may fault it in until it ends.
     TextBuffer text(buffer, kTextBufferSize);
     // Fewer, larger page faults as the text and the benchmark's copy fill the buffer.
-    qmsh::memory_pages::prefer_large_pages(buffer, kTextBufferSize);
+    qmsh::system::prefer_large_pages(buffer, kTextBufferSize);
     const RunStart start{std::clock(), std::chrono::steady_clock::now()};
 
     // A regular file takes the text while the reports and the benchmark run: nobody sees it
