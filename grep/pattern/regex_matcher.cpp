@@ -63,6 +63,7 @@ public:
 
     std::optional<Span> find(const std::uint8_t* text, std::size_t size, std::size_t from) const override;
     MatcherPath path() const override { return MatcherPath::Regex; }
+    bool prefiltered() const { return !prefilter_.empty(); }
 
 private:
     std::optional<Span> find_any(const std::uint8_t* text, std::size_t size, std::size_t from) const;
@@ -203,6 +204,11 @@ bool blind_to_line_feeds(const std::string& pattern) {
 }
 
 }  // namespace
+
+bool uses_literal_prefilter(const Matcher& matcher) {
+    const auto* regex = dynamic_cast<const RegexMatcher*>(&matcher);
+    return regex != nullptr && regex->prefiltered();
+}
 
 std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
                                        std::string& error, bool literal_prefilter) {

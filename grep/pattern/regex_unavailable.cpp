@@ -19,4 +19,6 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
     return nullptr;
 }
 
+bool uses_literal_prefilter(const Matcher&) { return false; }
+
 }  // namespace qmshgrep
