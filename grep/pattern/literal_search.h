@@ -8,10 +8,14 @@
 
 namespace qmshgrep {
 
+// The loop that scans: the widest the processor has, or a narrower one for comparisons.
+enum class LiteralScan { Widest, Avx2, Sse2, Portable };
+
 class LiteralSearch {
 public:
     // `fold_ascii`: ASCII letters match either case (the literal's other bytes match themselves).
-    LiteralSearch(std::string literal, bool fold_ascii);
+    // A scan the processor lacks falls back to the next narrower one.
+    LiteralSearch(std::string literal, bool fold_ascii, LiteralScan scan = LiteralScan::Widest);
 
     // The first start p in [from, stop) with the literal at text[p, p + size()) inside
     // text[0, size); `npos` when there is none.
@@ -19,6 +23,22 @@ public:
 
     std::size_t size() const { return literal_.size(); }
     const std::string& literal() const { return literal_; }
+    LiteralScan scan() const { return scan_; }  // the loop that runs
+
+    // Whether the literal stands at text[at, at + size()), which the caller keeps in bounds.
+    bool occurs_at(const std::uint8_t* at) const { return matches_at(at); }
+
+    // The two probes: their offsets in the literal and the bytes that may stand at each.
+    struct Probe {
+        std::size_t first_offset;
+        std::size_t second_offset;
+        std::uint8_t first_bytes[2];
+        std::uint8_t second_bytes[2];
+    };
+    Probe probe() const {
+        return Probe{first_offset_, second_offset_, {first_bytes_[0], first_bytes_[1]},
+                     {second_bytes_[0], second_bytes_[1]}};
+    }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
@@ -30,7 +50,7 @@ private:
 
     std::string literal_;  // ASCII letters lowered when folding
     bool fold_;
-    bool use_avx2_ = false;
+    LiteralScan scan_ = LiteralScan::Portable;
     // The two probe offsets and, for each, the one or two byte values that may stand there.
     std::size_t first_offset_ = 0;
     std::size_t second_offset_ = 0;
