@@ -196,7 +196,11 @@ void TextOutput::text_line(const qmshgrep::Line& line) {
         return;
     }
     prefix(selected ? ':' : '-', line.number, line.offset);
-    if (colors == nullptr) {
+    if (colors == nullptr && line.size >= kFlushSize) {
+        // A long line goes out from where it lies, not through a copy in the buffer.
+        flush();
+        out_.put(job_, 0, std::string_view(bytes, line.size));
+    } else if (colors == nullptr) {
         buffer_.append(bytes, line.size);
     } else {
         const std::string& match_color = selected ? colors->selected_match : colors->context_match;
