@@ -1,7 +1,9 @@
 import os
-from typing import BinaryIO, Iterator, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import BinaryIO, NamedTuple, Optional, Sequence, Tuple, Union
 
 from _typeshed import ReadableBuffer as Buffer
+
+from ._quillmarsh import Search
 
 _Pattern = Union[str, bytes]
 
@@ -13,12 +15,6 @@ class Match(NamedTuple):
     spans: Tuple[Tuple[int, int], ...]
     before: Tuple[bytes, ...]
     after: Tuple[bytes, ...]
-
-class Search(Iterator[Match]):
-    def __next__(self) -> Match: ...
-    def close(self) -> None: ...
-    @property
-    def matcher_path(self) -> str: ...
 
 def grep(
     source: Union[str, os.PathLike[str], os.PathLike[bytes], Buffer, BinaryIO],

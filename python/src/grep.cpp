@@ -155,6 +155,8 @@ Search::~Search() {
 }
 
 void Search::close() {
+    batch_.clear();
+    taken_ = 0;
     if (!started_) {
         ended_ = true;
         return;

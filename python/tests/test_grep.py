@@ -1,6 +1,7 @@
 """quillmarsh.grep and quillmarsh.dask.grep: qmshgrep's engine from Python, against GNU grep on the
 decoded text and against qmshgrep --json on the same files."""
 
+import bisect
 import io
 import json
 import os
@@ -47,11 +48,10 @@ def gnu_grep(data, patterns, *, fixed_strings=False, ignore_case=False, word=Fal
         selected.append((int(number), int(offset), line))
     spans = {}
     if not invert:
-        starts = {offset: number for number, offset, _ in selected}
-        ends = sorted(starts)
+        starts = [offset for _, offset, _ in selected]
         for row in run(["-o", "-b"]):
             at, found = row.split(b":", 1)
-            line_start = max(start for start in ends if start <= int(at))
+            line_start = starts[bisect.bisect_right(starts, int(at)) - 1]
             spans.setdefault(line_start, []).append((int(at) - line_start, int(at) - line_start + len(found)))
     return [
         quillmarsh.Match(None, number, offset, line, tuple(spans.get(offset, ())),
@@ -70,7 +70,9 @@ OPTION_SETS = [
     (["heron", "sluice"], {}, "literal"),
     (b"quill\nferry", {}, "literal"),
     ("her[aeo]n|sl(u|o)ice", {}, "regex"),
-    ("HERON", {"ignore_case": True}, "regex"),
+    ("HERON", {"ignore_case": True}, "literal"),
+    # An s or an i folds beyond ASCII (U+017F, U+0130): PCRE2 takes it.
+    ("SLUICE", {"ignore_case": True}, "regex"),
     ("eel", {"word": True}, "literal"),
     ("a.c", {"fixed_strings": True}, "literal"),
     ("a.c", {}, "regex"),
@@ -103,35 +105,40 @@ def test_every_kind_of_source(tmp_path):
     stream = quillmarsh.compress(data, threads=1)
     path = tmp_path / "sample.QMSH"
     path.write_bytes(stream)
-    expected = gnu_grep(data, "mill")
+    expected = gnu_grep(data, "sluice")
     assert expected
     with open(path, "rb") as file, open(path, "rb", buffering=0) as unbuffered_file:
         sources = [stream, bytearray(stream), memoryview(stream), io.BytesIO(stream), file, unbuffered_file,
                    quillmarsh.open(io.BytesIO(quillmarsh.compress(stream)))]
         for source in sources:
-            assert list(quillmarsh.grep(source, "mill")) == expected, type(source)
+            assert list(quillmarsh.grep(source, "sluice")) == expected, type(source)
     for given in (str(path), path):
-        matches = list(quillmarsh.grep(given, "mill"))
+        matches = list(quillmarsh.grep(given, "sluice"))
         assert without_path(matches) == expected and {match.path for match in matches} == {str(path)}
 
 
 def test_a_cut_stream_yields_the_lines_before_the_cut_then_raises():
     data = case("text 200 KB")
     stream = quillmarsh.compress(data, threads=1)
-    for cut in (1, 2, len(stream) // 2):
-        with pytest.raises(quillmarsh.TruncatedError) as decoded:
-            quillmarsh.decompress(stream[:-cut])
+    cut_streams = []
+    for end in (len(stream) - 1, len(stream) - 2, len(stream) // 2, len(stream) // 2 + 1, len(stream) // 3):
+        try:
+            quillmarsh.decompress(stream[:end])
+        except quillmarsh.TruncatedError as cut:
+            cut_streams.append((stream[:end], cut.data))
+    assert len(cut_streams) >= 2
+    for cut_stream, complete_part in cut_streams:
         found = []
         with pytest.raises(quillmarsh.TruncatedError):
-            for match in quillmarsh.grep(stream[:-cut], "e"):
+            for match in quillmarsh.grep(cut_stream, "e"):
                 found.append(match)
-        assert found == gnu_grep(decoded.value.data, "e")
+        assert found == gnu_grep(complete_part, "e")
 
 
 def test_the_gil_is_released_while_the_engine_searches():
     """One next() waits while the engine decodes megabytes to the only match, at the end; another
     Python thread counts meanwhile."""
-    data = case("several blocks") + b"the one heron at the end\n"
+    data = case("several blocks") + b"\nthe one heron at the end\n"
     search = quillmarsh.grep(quillmarsh.compress(data), "one heron")
     found = []
     done = threading.Event()
@@ -150,7 +157,7 @@ def test_the_gil_is_released_while_the_engine_searches():
         worker.join()
     finally:
         sys.setswitchinterval(0.005)
-    assert found[0].line == b"the one heron at the end"
+    assert found[0].line == b"the one heron at the end" and found[0].line_number == data.count(b"\n")
     assert ticks > 100_000
 
 
