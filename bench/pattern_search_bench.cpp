@@ -1,6 +1,6 @@
 // The pattern matcher's search speed on a plain text in memory: for each pattern, the lines it
 // selects counted the way the engine counts them (find, then on from the next line), against
-// GNU grep -c on the same file and, for the literal scan, against glibc's memchr and memmem.
+// GNU grep -a -c on the same file and, for the literal scan, against glibc's memchr and memmem.
 // Paired rounds, medians; prints one markdown table.
 //
 //   pattern_search_bench FILE [ROUNDS]
@@ -73,9 +73,9 @@ std::size_t count_lines(const qmshgrep::Matcher& matcher, const std::vector<std:
     return lines;
 }
 
-// grep -c as a process on the file; its count, or -1 when it failed.
+// grep -a -c as a process on the file (-a: zero bytes do not end lines); its count, or -1 when it failed.
 long run_grep(const std::string& file, const Case& test) {
-    const std::string command = std::string("LC_ALL=") + (test.utf8 ? "C.UTF-8" : "C") + " /usr/bin/grep -c " +
+    const std::string command = std::string("LC_ALL=") + (test.utf8 ? "C.UTF-8" : "C") + " /usr/bin/grep -a -c " +
                                 test.grep_args + " '" + file + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
     std::printf("%s; %s bytes of %s; %d rounds, medians\n\n", bench::machine_description().c_str(),
                 bench::grouped(size).c_str(), file.c_str(), rounds);
-    std::printf("| search | lines | ms | GB/s | grep -c ms | time / grep's |\n|---|---:|---:|---:|---:|---:|\n");
+    std::printf("| search | lines | ms | GB/s | grep -a -c ms | time / grep's |\n|---|---:|---:|---:|---:|---:|\n");
     for (const Case& test : kCases) {
         PatternOptions options;
         options.syntax = test.syntax;

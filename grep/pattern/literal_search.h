@@ -22,7 +22,6 @@ public:
     std::size_t find(const std::uint8_t* text, std::size_t size, std::size_t from, std::size_t stop) const;
 
     std::size_t size() const { return literal_.size(); }
-    const std::string& literal() const { return literal_; }
     LiteralScan scan() const { return scan_; }  // the loop that runs
 
     // Whether the literal stands at text[at, at + size()), which the caller keeps in bounds.
@@ -57,10 +56,6 @@ private:
     std::uint8_t first_bytes_[2] = {0, 0};
     std::uint8_t second_bytes_[2] = {0, 0};
 };
-
-// How often a byte occurs in English prose and source code, on a rough scale: the literal search
-// probes for the bytes that score lowest.
-int byte_frequency(std::uint8_t byte);
 
 std::uint8_t ascii_lower(std::uint8_t byte);
 

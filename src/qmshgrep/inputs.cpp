@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -56,7 +57,10 @@ void walk(const GrepOptions& options, const std::string& directory, const std::s
         // -r follows no symbolic link found in the walk; -R follows them all.
         if (fs::is_symlink(link) && !options.dereference) continue;
         const fs::file_status status = fs::status(path, status_error);
-        if (fs::is_directory(status)) {
+        if (status_error) {
+            // A link that leads nowhere, which -R was asked to follow.
+            list.inputs.push_back({path, label, false, std::strerror(ENOENT)});
+        } else if (fs::is_directory(status)) {
             walk(options, path, label, list);
         } else if (fs::is_regular_file(status) && wanted(options, path)) {
             list.inputs.push_back({path, label, decodes(options, path, false), ""});

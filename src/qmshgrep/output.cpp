@@ -162,8 +162,7 @@ bool TextOutput::line(const qmshgrep::Line& line) {
 
 void TextOutput::text_line(const qmshgrep::Line& line) {
     const bool selected = line.kind == qmshgrep::LineKind::Selected;
-    const bool context = *options_.before > 0 || *options_.after > 0;
-    if (context && options_.group_separator) {
+    if (options_.context_given && options_.group_separator) {
         const std::string separator =
             settings_.colors != nullptr && !settings_.colors->separator.empty()
                 ? "\33[" + settings_.colors->separator + "m" + (settings_.colors->erase_line ? "\33[K" : "") +
@@ -202,14 +201,21 @@ void TextOutput::text_line(const qmshgrep::Line& line) {
     } else {
         const std::string& match_color = selected ? colors->selected_match : colors->context_match;
         const std::string& line_color = selected ? colors->selected_line : colors->context_line;
+        // grep's order: the line's colour from its start and again after each match that more
+        // text follows, ended once after the last text.
+        const std::string erase = colors->erase_line ? "\33[K" : "";
+        const std::string line_start = line_color.empty() ? "" : "\33[" + line_color + "m" + erase;
+        buffer_ += line_start;
         std::size_t at = 0;
         for (std::size_t i = 0; i < line.span_count; ++i) {
             const qmshgrep::Span& span = line.spans[i];
-            colored(line_color, bytes + at, span.begin - at);
+            buffer_.append(bytes + at, span.begin - at);
             colored(match_color, bytes + span.begin, span.end - span.begin);
             at = span.end;
+            if (at < line.size) buffer_ += line_start;
         }
-        colored(line_color, bytes + at, line.size - at);
+        buffer_.append(bytes + at, line.size - at);
+        if (!line_color.empty() && at < line.size) buffer_ += "\33[m" + erase;
     }
     buffer_ += '\n';
 }

@@ -164,11 +164,15 @@ int main(int argc, char** argv) {
                                   utf8 && options.only_matching && !options.text};
     const unsigned threads = options.threads.value_or(0) != 0 ? *options.threads : usable_processors();
     const std::size_t workers = std::min<std::size_t>(threads, std::max<std::size_t>(list.inputs.size(), 1));
-    // Spare cores go to decoding beside the matching: one large text on two cores.
-    const bool pipelined = threads >= 2 * workers;
+    // Spare cores go to decoding beside the matching and printing: one large text on two cores.
+    // Only where lines are printed: for counts and names the matching is a few per cent of the
+    // decoding, and measured on the kernel tar the handover costs more than it saves (0.70 s on
+    // one thread, 0.77 s on two), while printing many lines gains (1.00 s, 0.84 s).
+    const bool pipelined = threads >= 2 * workers && search.report_lines;
 
     static std::vector<char> output_buffer(std::size_t{1} << 16);
-    std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
+    // A terminal keeps its line buffering, so that the lines and the messages show in order.
+    if (!platform::is_terminal(stdout)) std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
     qmshgrep::OrderedOutput out(list.inputs.size(), [&](int stream, std::string_view bytes) {
         return write_stream(stream, bytes, options.line_buffered);
     });
