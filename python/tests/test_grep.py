@@ -229,23 +229,23 @@ def test_dask_bag_on_a_cluster_of_worker_processes_equals_qmshgrep(tmp_path, qms
     for number in range(4):
         paths.append(tmp_path / f"part{number}.QMSH")
         paths[-1].write_bytes(quillmarsh.compress(text(60_000 + 30_000 * number, 200 + number)))
-    for patterns, options, arguments in [
+    searches = [
         ("heron|sluice", {}, ["-E", "-e", "heron|sluice"]),
         ("MARSH", {"ignore_case": True, "max_count": 5}, ["-i", "-m", "5", "-e", "MARSH"]),
-    ]:
-        bag = quillmarsh.dask.grep(str(tmp_path / "*.QMSH"), patterns, **options)
-        assert bag.npartitions == len(paths)
-        with distributed.LocalCluster(
-            n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None, worker_dashboard_address=None
-        ) as cluster, distributed.Client(cluster) as client:
-            workers = client.run(os.getpid)
-            assert len(set(workers.values())) == 2 and os.getpid() not in workers.values()
-            imported = lambda: "quillmarsh._quillmarsh" in sys.modules  # noqa: E731
-            assert set(client.run(imported).values()) == {False}
+    ]
+    with distributed.LocalCluster(
+        n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None, worker_dashboard_address=None
+    ) as cluster, distributed.Client(cluster) as client:
+        workers = client.run(os.getpid)
+        assert len(set(workers.values())) == 2 and os.getpid() not in workers.values()
+        imported = lambda: "quillmarsh._quillmarsh" in sys.modules  # noqa: E731
+        assert set(client.run(imported).values()) == {False}
+        for patterns, options, arguments in searches:
+            bag = quillmarsh.dask.grep(str(tmp_path / "*.QMSH"), patterns, **options)
+            assert bag.npartitions == len(paths)
             found = bag.compute()
-            # The tasks ran in the worker processes, which imported the module to run them.
-            assert True in client.run(imported).values()
-        expected = qmshgrep_matches(qmshgrep, paths, arguments)
-        assert expected and found == expected
-        local = [match for path in paths for match in quillmarsh.grep(path, patterns, **options)]
-        assert found == local
+            expected = qmshgrep_matches(qmshgrep, paths, arguments)
+            assert expected and found == expected
+            assert found == [match for path in paths for match in quillmarsh.grep(path, patterns, **options)]
+        # The tasks ran in the worker processes, which imported the module to run them.
+        assert True in client.run(imported).values()
