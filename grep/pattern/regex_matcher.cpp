@@ -282,8 +282,14 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
     }
     const bool jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
 
+    // PCRE2's JIT finds a pattern's first character itself, with a vectorised scan for it and a
+    // later one; the prefilter pays where it cannot (no fixed first character, as under -i in
+    // UTF-8, where s also stands for U+017F): measured, it is ten times faster there and no
+    // faster, or slower, where PCRE2 has one.
+    std::uint32_t first_code_type = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &first_code_type);
     std::vector<LiteralSearch> prefilter;
-    if (literal_prefilter && every_pattern_requires && !line_by_line) {
+    if (literal_prefilter && first_code_type != 1 && every_pattern_requires && !line_by_line) {
         for (std::string& literal : required) prefilter.emplace_back(std::move(literal), options.ignore_case);
     }
     return std::make_unique<RegexMatcher>(code, jit, line_by_line, std::move(prefilter), longer_match, utf8);
