@@ -1,5 +1,7 @@
 #include "compress/match_finder.h"
 
+#include "codec/tokens.h"
+
 #include "compress/bucket_search.h"
 #include "compress/match_table.h"
 
@@ -17,7 +19,10 @@ FoundMatch find_match(match_finder& finder, const std::uint8_t* data, std::int32
 
 bool accept_match(std::int32_t length, std::int32_t distance) {
     if (distance < 1 || distance > kMaxMatchDistance) return false;
-    const std::int32_t minimum = distance < 2048 ? 4 : distance < 65536 ? 5 : 6;
+    // The shortest match accepted grows by a byte with each step of the distance's form.
+    const std::int32_t minimum = distance < kShortMatchMaxDistance ? kShortMatchMinLength
+                                 : distance < kMatch16MaxDistance  ? kShortMatchMinLength + 1
+                                                                   : kShortMatchMinLength + 2;
     return length >= minimum;
 }
 

@@ -31,16 +31,16 @@ inline constexpr std::int32_t kBlockSize = QMSH_BLOCK_SIZE;
 inline constexpr std::int32_t kBlockStart = kBlockSize;
 inline constexpr std::int32_t kBlockBufferSize = 2 * kBlockSize;
 
-inline constexpr int Hash_Table_Size = 28;  // bits
+inline constexpr int Hash_Table_Size = QMSH_TABLE_BITS;
 inline constexpr std::uint32_t kTableSlots = 1u << Hash_Table_Size;
 
 inline constexpr int kOrders = 2;
-inline constexpr std::int32_t HASHORDER[kOrders] = {11, 4};
-inline constexpr std::uint32_t HASHBUCKET[kOrders] = {64, 512};
+inline constexpr std::int32_t HASHORDER[kOrders] = {QMSH_HASH_ORDER_0, QMSH_HASH_ORDER_1};
+inline constexpr std::uint32_t HASHBUCKET[kOrders] = {QMSH_HASH_BUCKET_0, QMSH_HASH_BUCKET_1};
 inline constexpr std::uint32_t HASHMULT[kOrders] = {44, 48};
 
 // A bucket scan ends as soon as the best length reaches this.
-inline constexpr std::int32_t CutOff = 48;
+inline constexpr std::int32_t CutOff = QMSH_CUT_OFF;
 inline constexpr std::int32_t kMaxMatchDistance = (1 << 24) - 1;
 // Mode C ends a search at once on a good enough match at most this far back.
 inline constexpr std::int32_t kNearDistance = 65535;
