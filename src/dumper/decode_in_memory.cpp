@@ -11,14 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "modes/decode_report.h"
-#include "modes/piece_writer.h"
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
+#include "engine/decode_report.h"
+#include "engine/piece_writer.h"
+#include "engine/run.h"
 #include "numfmt.h"
 #include "quillmarsh/qmsh.h"
-#include "rates.h"
-#include "run_clock.h"
 #include "streams.h"
 #include "system/memory.h"
 
@@ -30,7 +29,7 @@ RunOutcome refuse_text(const char* how_large, std::uint64_t size) {
     char size_text[kGroupedBufferSize];
     std::fflush(stdout);
     std::fprintf(stderr, "Quillmarsh: Out of memory for a decompressed text of %s%s bytes.\n", how_large,
-                 _ui64toaVESKcomma(size, size_text, 10));
+                 grouped_text(size, size_text, 10));
     return RunOutcome::NoTextMemory;
 }
 
@@ -151,7 +150,7 @@ void run_copy_benchmark(std::uint8_t* text, std::uint64_t size, const RunClock& 
     char size_text[kGroupedBufferSize];
     char rate_text[kGroupedBufferSize];
     std::printf("Performance of memcpy() for block %s bytes in length: %s MB/s\n",
-                _ui64toaVESKcomma(size, size_text, 10), _ui64toaVESKcomma(rate, rate_text, 10));
+                grouped_text(size, size_text, 10), grouped_text(rate, rate_text, 10));
 }
 
 }  // namespace

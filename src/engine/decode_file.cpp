@@ -1,11 +1,11 @@
-#include "modes/decode_file.h"
+#include "engine/decode_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "modes/piece_writer.h"
+#include "engine/piece_writer.h"
 #include "platform/output_space.h"
 #include "quillmarsh/qmsh.h"
 #include "streams.h"

@@ -1,4 +1,4 @@
-#include "modes/compress_report.h"
+#include "engine/compress_report.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -17,9 +17,9 @@ void print_progress_line(std::uint64_t block_index, std::uint64_t block_size, st
     char position_text[kGroupedBufferSize];
     char rate_text[kGroupedBufferSize];
     std::printf("%s; Compressing block of size %s at position %s at %sKB/s ...                    \r",
-                kSpinner[block_index % 4], _ui64toaVESKcomma(block_size, size_text, 10),
-                _ui64toaVESKcomma(position, position_text, 10),
-                _ui64toaVESKcomma(kib_per_second, rate_text, 10));
+                kSpinner[block_index % 4], grouped_text(block_size, size_text, 10),
+                grouped_text(position, position_text, 10),
+                grouped_text(kib_per_second, rate_text, 10));
     std::fflush(stdout);
 }
 
