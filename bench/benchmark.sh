@@ -25,6 +25,7 @@ work=${BENCH_DIR:-$root/build/bench/work}
 runs=${2:-5}
 more_inputs=("${@:3}")
 mkdir -p "$work"
+source "$root/bench/inputs.sh"
 
 need() { command -v "$1" >/dev/null || { echo "missing $1: apt-get install -y $2" >&2; exit 1; }; }
 need hyperfine hyperfine
@@ -42,17 +43,7 @@ if ! command -v pkg-config >/dev/null || ! pkg-config --exists liblz4 libzstd; t
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y liblz4-dev libzstd-dev pkg-config
 fi
 
-text=${1:-}
-if [[ -z $text ]]; then
-    text=$work/kernel-docs.txt
-    if [[ ! -s $text ]]; then
-        tarball=$(ls /usr/src/linux-source-*.tar.xz 2>/dev/null | head -n 1 || true)
-        [[ -n $tarball ]] || { echo "no text given and no linux-source: apt-get install -y linux-source" >&2; exit 1; }
-        tar -xJf "$tarball" -C "$work" --wildcards '*/Documentation/*.rst'
-        find "$work"/linux-source-*/Documentation -name '*.rst' -print0 | sort -z | xargs -0 cat > "$text"
-        rm -rf "$work"/linux-source-*
-    fi
-fi
+text=${1:-$(kernel_docs_text "$work")}
 
 cmake --workflow --preset bench >/dev/null
 program=$root/build/bench/src/quillmarsh
@@ -143,12 +134,7 @@ PY
     echo
 }
 
-tar_prefix=${TAR:-$work/tar100m}
-if [[ ! -s $tar_prefix ]]; then
-    tarball=$(ls /usr/src/linux-source-*.tar.xz 2>/dev/null | head -n 1 || true)
-    [[ -n $tarball ]] || { echo "no TAR given and no linux-source: apt-get install -y linux-source" >&2; exit 1; }
-    xz -dc "$tarball" | head -c 100000000 > "$tar_prefix" || true
-fi
+tar_prefix=${TAR:-$(kernel_tar_prefix "$work")}
 
 echo "Compression:"
 medians "$work/compress.json" "gzip"

@@ -24,7 +24,9 @@ LiteralMatcher::LiteralMatcher(const std::vector<std::string>& literals, bool fo
 }
 
 bool LiteralMatcher::accepts(const std::uint8_t* text, std::size_t size, std::size_t begin, std::size_t end) const {
-    if (begin == end && !inside_lines(text, size, begin)) return false;
+    if (begin == end && (!inside_lines(text, size, begin) || (utf8_ && splits_character(text, size, begin)))) {
+        return false;
+    }
     if (whole_line_) return starts_line(text, begin) && ends_line(text, size, end);
     if (word_) return !word_char_before(text, begin, utf8_) && !word_char_at(text, size, end, utf8_);
     return true;

@@ -37,7 +37,8 @@ static int position_frequency(std::uint8_t byte, bool fold) {
     return byte_frequency(byte) + byte_frequency(ascii_upper(byte));
 }
 
-LiteralSearch::LiteralSearch(std::string literal, bool fold_ascii) : literal_(std::move(literal)), fold_(fold_ascii) {
+LiteralSearch::LiteralSearch(std::string literal, bool fold_ascii, LiteralScan scan)
+    : literal_(std::move(literal)), fold_(fold_ascii) {
     if (fold_) {
         for (char& c : literal_) c = static_cast<char>(ascii_lower(static_cast<std::uint8_t>(c)));
     }
@@ -69,8 +70,14 @@ LiteralSearch::LiteralSearch(std::string literal, bool fold_ascii) : literal_(st
         cases(first_offset_, first_bytes_);
         cases(second_offset_, second_bytes_);
     }
-#if QMSHGREP_X86_64 && defined(__GNUC__)
-    use_avx2_ = __builtin_cpu_supports("avx2");
+#if QMSHGREP_X86_64
+    // SSE2 is part of every x86-64 processor; AVX2 is asked of this one.
+    const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (scan == LiteralScan::Widest) scan = has_avx2 ? LiteralScan::Avx2 : LiteralScan::Sse2;
+    if (scan == LiteralScan::Avx2 && !has_avx2) scan = LiteralScan::Sse2;
+    scan_ = scan;
+#else
+    (void)scan;
 #endif
 }
 
@@ -89,11 +96,10 @@ std::size_t LiteralSearch::find(const std::uint8_t* text, std::size_t size, std:
     const std::size_t last = std::min(stop - 1, size - n);
     if (n == 0) return from;
 #if QMSHGREP_X86_64
-    if (use_avx2_) return find_avx2(text, from, last);
-    return find_sse2(text, from, last);
-#else
-    return find_scalar(text, from, last);
+    if (scan_ == LiteralScan::Avx2) return find_avx2(text, from, last);
+    if (scan_ == LiteralScan::Sse2) return find_sse2(text, from, last);
 #endif
+    return find_scalar(text, from, last);
 }
 
 // Starts in [from, last], every one of them with the whole literal inside the buffer.

@@ -8,10 +8,14 @@
 
 namespace qmshgrep {
 
+// The loop that scans: the widest the processor has, or a narrower one for comparisons.
+enum class LiteralScan { Widest, Avx2, Sse2, Portable };
+
 class LiteralSearch {
 public:
     // `fold_ascii`: ASCII letters match either case (the literal's other bytes match themselves).
-    LiteralSearch(std::string literal, bool fold_ascii);
+    // A scan the processor lacks falls back to the next narrower one.
+    LiteralSearch(std::string literal, bool fold_ascii, LiteralScan scan = LiteralScan::Widest);
 
     // The first start p in [from, stop) with the literal at text[p, p + size()) inside
     // text[0, size); `npos` when there is none.
@@ -19,6 +23,7 @@ public:
 
     std::size_t size() const { return literal_.size(); }
     const std::string& literal() const { return literal_; }
+    LiteralScan scan() const { return scan_; }  // the loop that runs
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
@@ -30,7 +35,7 @@ private:
 
     std::string literal_;  // ASCII letters lowered when folding
     bool fold_;
-    bool use_avx2_ = false;
+    LiteralScan scan_ = LiteralScan::Portable;
     // The two probe offsets and, for each, the one or two byte values that may stand there.
     std::size_t first_offset_ = 0;
     std::size_t second_offset_ = 0;

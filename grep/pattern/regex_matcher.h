@@ -10,7 +10,9 @@
 namespace qmshgrep {
 
 // Null with `error` set when a pattern is not valid, or when this build has no PCRE2.
+// `literal_prefilter` false leaves the scan for required literals out, for the benchmark's
+// comparison with PCRE2's own start-up optimisations.
 std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
-                                       std::string& error);
+                                       std::string& error, bool literal_prefilter = true);
 
 }  // namespace qmshgrep

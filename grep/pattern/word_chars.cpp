@@ -52,6 +52,16 @@ bool wide_alnum(char32_t code_point) {
 #endif
 }
 
+bool splits_character(const std::uint8_t* text, std::size_t size, std::size_t at) {
+    if (at == 0 || at >= size || (text[at] & 0xC0) != 0x80) return false;
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        if ((text[at - back] & 0xC0) == 0x80) continue;
+        char32_t code_point;
+        return decode_utf8(text, size, at - back, code_point) > back;
+    }
+    return false;
+}
+
 bool word_char_before(const std::uint8_t* text, std::size_t at, bool utf8) {
     if (at == 0) return false;
     const std::uint8_t last = text[at - 1];

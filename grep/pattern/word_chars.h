@@ -18,6 +18,10 @@ bool word_char_at(const std::uint8_t* text, std::size_t size, std::size_t at, bo
 // bytes there do not begin one.
 std::size_t decode_utf8(const std::uint8_t* text, std::size_t size, std::size_t at, char32_t& code_point);
 
+// Whether text[at] continues a valid UTF-8 character that began before it, so that `at` is no
+// place for an empty match.
+bool splits_character(const std::uint8_t* text, std::size_t size, std::size_t at);
+
 // Whether a code point beyond ASCII is a letter or digit as the C library's UTF-8 locale says.
 bool wide_alnum(char32_t code_point);
 

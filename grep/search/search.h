@@ -24,7 +24,7 @@
 #include <optional>
 #include <utility>
 
-#include "matcher.h"
+#include "pattern/matcher.h"
 
 namespace qmshgrep {
 
@@ -45,8 +45,8 @@ struct SearchOptions {
     // grep's rule for binary text (off with -a): once a piece of the text holds a zero byte, no
     // line is reported any more; the search stops at the next selected line and the result says
     // `binary_matched`. With `utf8`, a line to be reported that is not valid UTF-8 is left out
-    // (a context line, or for -o only the match itself is checked by the caller) and also sets
-    // `binary_matched`.
+    // (a selected or a context line; for -o, where grep checks only the match itself, the caller
+    // turns `utf8` off and checks with valid_utf8 of text_scan.h) and also sets `binary_matched`.
     bool binary_rule = true;
     bool utf8 = false;
 };
@@ -128,9 +128,11 @@ private:
 // Use one per thread; a Searcher is not to be used from two threads at once.
 class Searcher {
 public:
-    // `pipelined`: decode on a thread of the searcher's own while the lines are matched and
-    // reported on the calling thread (one large text on two cores). Without it, everything runs on
-    // the calling thread. The sink is always called on the calling thread.
+    // `pipelined`: decode a QMSH stream on the calling thread while the lines are matched and
+    // reported on a thread of the searcher's own (one large text on two cores); the sink is then
+    // called on that thread, one call at a time, and the last calls (the text's last line) on the
+    // calling thread again. Without it, everything runs on the calling thread. The Input is always
+    // read on the calling thread.
     explicit Searcher(bool pipelined = false);
     ~Searcher();
     Searcher(const Searcher&) = delete;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pattern/literal_search.h"
 #include "pattern/matcher.h"
 
 namespace {
@@ -118,6 +119,37 @@ TEST(LiteralSearch, FindsTheOneHitAtEveryPositionOfALongBuffer) {
             EXPECT_FALSE(matcher->find(bytes, text.size(), at + 1).has_value()) << at;
             // Cut one byte short of the hit's end, it is gone.
             EXPECT_FALSE(matcher->find(bytes, at + hit.size() - 1, 0).has_value()) << at;
+        }
+    }
+}
+
+// Each of the scan's loops on its own against the plain search, so that the narrower loops are
+// tested on a processor that would pick the widest.
+TEST(LiteralSearch, EveryScanLoopAgreesWithTheByteByByteSearch) {
+    using qmshgrep::LiteralScan;
+    std::mt19937 random(27);
+    for (const LiteralScan scan : {LiteralScan::Avx2, LiteralScan::Sse2, LiteralScan::Portable}) {
+#if defined(__x86_64__)
+        if (scan == LiteralScan::Avx2 && !__builtin_cpu_supports("avx2")) continue;
+#else
+        if (scan != LiteralScan::Portable) continue;
+#endif
+        for (int round = 0; round < 2000; ++round) {
+            PatternOptions options;
+            options.ignore_case = random() % 2 == 0;
+            const std::string literal = random_literal(random, 1 + random() % 5);
+            const qmshgrep::LiteralSearch search(literal, options.ignore_case, scan);
+            ASSERT_EQ(search.scan(), scan);
+            const std::vector<std::uint8_t> text = random_text(random, random() % 400);
+            const std::size_t from = text.empty() ? 0 : random() % text.size();
+            const std::size_t stop = from + random() % (text.size() + 1);
+            const auto expected = naive_find(text, from, {literal}, options);
+            const std::size_t found = search.find(text.data(), text.size(), from, stop);
+            if (expected && expected->begin < stop) {
+                ASSERT_EQ(found, expected->begin) << "round " << round;
+            } else {
+                ASSERT_EQ(found, qmshgrep::LiteralSearch::npos) << "round " << round;
+            }
         }
     }
 }

@@ -1,0 +1,171 @@
+"""Draws the pictures of bench/charts.sh from its hyperfine results and prints README's tables.
+
+Speeds are megabytes (10^6 bytes) of the text a second, in both directions, from the median wall
+time of whole runs; the ratio is the text's size over the compressed size. memcpy's speed is that
+of copying the text between two buffers in this process (numpy's copy of a contiguous array is a
+memcpy), the median of 31 copies.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import time
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+import numpy  # noqa: E402
+
+GROUP_STYLE = {
+    "Quillmarsh": ("tab:red", "*", 14),
+    "lz4": ("tab:blue", "o", 7),
+    "zstd": ("tab:green", "s", 7),
+    "gzip": ("tab:orange", "^", 8),
+    "xz": ("tab:purple", "D", 7),
+    "brotli": ("tab:brown", "v", 8),
+}
+
+
+def medians(path):
+    with open(path) as results:
+        return {r["command"]: r["median"] for r in json.load(results)["results"]}
+
+
+def memcpy_speed(text_path):
+    source = numpy.fromfile(text_path, dtype=numpy.uint8)
+    target = numpy.empty_like(source)
+    times = []
+    for _ in range(31):
+        start = time.perf_counter()
+        numpy.copyto(target, source)
+        times.append(time.perf_counter() - start)
+    return source.size / statistics.median(times) / 1e6
+
+
+def processor_name():
+    with open("/proc/cpuinfo") as cpuinfo:
+        for line in cpuinfo:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return "unknown processor"
+
+
+def ratio_speed_picture(codecs, compress, decompress, text_size, memcpy, path, caption):
+    figure, panels = plt.subplots(1, 2, figsize=(13, 5.5), sharey=True)
+    for panel, times, direction in ((panels[0], compress, "Compression"),
+                                    (panels[1], decompress, "Decompression")):
+        for name, group, size in codecs:
+            if name not in times:
+                continue
+            colour, marker, marker_size = GROUP_STYLE[group]
+            speed = text_size / times[name] / 1e6
+            panel.plot(speed, text_size / size, marker=marker, color=colour,
+                       markersize=marker_size, linestyle="none")
+            if group != "Quillmarsh":
+                label, offset = name.split(" ", 1)[1], (6, 4)
+            elif direction == "Decompression":
+                label, offset = "Quillmarsh", (8, 4)
+            else:
+                # The one-thread point shares its ratio with the default one: label it below.
+                label, offset = name, ((8, -12) if name.endswith(" 1 thread") else (8, 4))
+            panel.annotate(label, (speed, text_size / size), textcoords="offset points",
+                           xytext=offset, fontsize=8, color=colour)
+        panel.axvline(memcpy, color="grey", linestyle="--", linewidth=1)
+        panel.annotate(f"memcpy {memcpy:,.0f} MB/s", (memcpy, 0.02), xycoords=("data", "axes fraction"),
+                       rotation=90, ha="right", va="bottom", fontsize=8, color="grey")
+        panel.set_xscale("log")
+        panel.set_xlabel(f"{direction} speed, MB/s (log scale)")
+        panel.set_title(direction)
+        panel.grid(True, which="both", alpha=0.3)
+    panels[0].set_ylabel("Compression ratio (text size / compressed size)")
+    for group, (colour, marker, marker_size) in GROUP_STYLE.items():
+        panels[1].plot([], [], marker=marker, color=colour, linestyle="none", label=group)
+    panels[1].legend(loc="upper right", fontsize=9)
+    figure.suptitle(caption, fontsize=10)
+    figure.tight_layout()
+    figure.savefig(path, dpi=110)
+
+
+def threads_picture(threads, peers, path, caption):
+    counts = sorted(threads)
+    seconds = [threads[n] for n in counts]
+    figure, axes = plt.subplots(figsize=(7.5, 5))
+    axes.plot(counts, seconds, marker="*", markersize=11, color="tab:red", label="Quillmarsh")
+    axes.plot(counts, [seconds[0] / n for n in counts], linestyle=":", color="tab:red", alpha=0.5,
+              label="one thread's time / threads")
+    for (name, value), colour in zip(peers.items(), ("tab:blue", "tab:green")):
+        axes.axhline(value, linestyle="--", color=colour, label=f"{name} (one thread)")
+    axes.set_xlabel("Threads")
+    axes.set_ylabel("Compression time, median wall s")
+    axes.set_xticks(counts)
+    axes.set_ylim(bottom=0)
+    axes.grid(True, alpha=0.3)
+    axes.legend(fontsize=9)
+    axes.set_title(caption, fontsize=10)
+    figure.tight_layout()
+    figure.savefig(path, dpi=110)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--text", required=True)
+    parser.add_argument("--pictures", required=True)
+    parser.add_argument("--started", required=True)
+    parser.add_argument("--cores", type=int, required=True)
+    arguments = parser.parse_args()
+
+    work = arguments.work
+    text_size = os.path.getsize(arguments.text)
+    with open(os.path.join(work, "charts-codecs.txt")) as listing:
+        codecs = [(name, group, int(size)) for name, group, size in
+                  (line.rstrip("\n").split("|") for line in listing)]
+    compress = medians(os.path.join(work, "charts-compress-fast.json"))
+    compress.update(medians(os.path.join(work, "charts-compress-slow.json")))
+    decompress = medians(os.path.join(work, "charts-decompress.json"))
+    thread_rows = medians(os.path.join(work, "charts-threads.json"))
+    threads = {int(name.split()[0]): value for name, value in thread_rows.items()
+               if name.endswith("threads")}
+    peers = {name: value for name, value in thread_rows.items() if not name.endswith("threads")}
+    memcpy = memcpy_speed(arguments.text)
+
+    machine = f"{processor_name()}, {arguments.cores} cores"
+    text = f"{os.path.basename(arguments.text)} ({text_size:,} bytes)"
+    where = f"{text}, {arguments.started}, {machine}"
+    ratio_speed_picture(codecs, compress, decompress, text_size, memcpy,
+                        os.path.join(arguments.pictures, "ratio-speed.png"),
+                        f"Ratio against speed, {where}\nwhole runs, medians; the peers on one thread")
+    threads_picture(threads, peers, os.path.join(arguments.pictures, "threads.png"),
+                    f"Compression time by threads\n{where}")
+
+    print(f"Run of {arguments.started} on {machine}, {text}; memcpy {memcpy:,.0f} MB/s")
+    print()
+    lz4_compress, lz4_decompress = compress["lz4 -9"], decompress["lz4 -9"]
+    print("| Compression | Size | Ratio | Median s | MB/s | vs `lz4 -9` |")
+    print("|---|---|---|---|---|---|")
+    for name, _, size in codecs:
+        seconds = compress[name]
+        print(f"| `{name}` | {size:,} ({100 * size / text_size:.1f}%) | {text_size / size:.2f} "
+              f"| {seconds:.3f} | {text_size / seconds / 1e6:,.1f} | {seconds / lz4_compress:.2f} |")
+    print()
+    print("| Decompression | Median s | MB/s | vs `lz4 -9`'s file |")
+    print("|---|---|---|---|")
+    for name, _, _ in codecs:
+        if name in decompress:
+            seconds = decompress[name]
+            print(f"| `{name}` | {seconds:.4f} | {text_size / seconds / 1e6:,.0f} "
+                  f"| {seconds / lz4_decompress:.2f} |")
+    print()
+    counts = sorted(threads)
+    print("| Threads | " + " | ".join(str(n) for n in counts) + " |")
+    print("|---" * (len(counts) + 1) + "|")
+    print("| Median s | " + " | ".join(f"{threads[n]:.3f}" for n in counts) + " |")
+    print("| Speedup | " + " | ".join(f"{threads[counts[0]] / threads[n]:.2f}" for n in counts) + " |")
+    for name, value in peers.items():
+        print(f"| vs `{name}` | " + " | ".join(f"{threads[n] / value:.2f}" for n in counts) + " |")
+
+
+if __name__ == "__main__":
+    main()

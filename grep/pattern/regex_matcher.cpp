@@ -1,0 +1,243 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include "pattern/line_bounds.h"
+#include "pattern/literal_search.h"
+#include "pattern/posix_translation.h"
+#include "pattern/regex_matcher.h"
+#include "pattern/required_literal.h"
+#include "pattern/word_chars.h"
+
+namespace qmshgrep {
+
+namespace {
+
+// Each thread's match data and JIT stack, shared by every expression it runs: `find` is const and
+// runs on several threads at once.
+class ThreadScratch {
+public:
+    ThreadScratch()
+        : match_data_(pcre2_match_data_create(1, nullptr)),
+          context_(pcre2_match_context_create(nullptr)),
+          jit_stack_(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr)) {
+        pcre2_jit_stack_assign(context_, nullptr, jit_stack_);
+    }
+    ~ThreadScratch() {
+        pcre2_jit_stack_free(jit_stack_);
+        pcre2_match_context_free(context_);
+        pcre2_match_data_free(match_data_);
+    }
+    ThreadScratch(const ThreadScratch&) = delete;
+    ThreadScratch& operator=(const ThreadScratch&) = delete;
+
+    pcre2_match_data* match_data() const { return match_data_; }
+    pcre2_match_context* context() const { return context_; }
+
+    static ThreadScratch& get() {
+        thread_local ThreadScratch scratch;
+        return scratch;
+    }
+
+private:
+    pcre2_match_data* match_data_;
+    pcre2_match_context* context_;
+    pcre2_jit_stack* jit_stack_;
+};
+
+class RegexMatcher final : public Matcher {
+public:
+    RegexMatcher(pcre2_code* code, bool jit, bool line_by_line, std::vector<LiteralSearch> prefilter)
+        : code_(code), jit_(jit), line_by_line_(line_by_line), prefilter_(std::move(prefilter)) {}
+    ~RegexMatcher() override { pcre2_code_free(code_); }
+    RegexMatcher(const RegexMatcher&) = delete;
+    RegexMatcher& operator=(const RegexMatcher&) = delete;
+
+    std::optional<Span> find(const std::uint8_t* text, std::size_t size, std::size_t from) const override;
+    MatcherPath path() const override { return MatcherPath::Regex; }
+
+private:
+    std::optional<Span> match(const std::uint8_t* text, std::size_t end, std::size_t from) const;
+    std::optional<Span> find_in_lines(const std::uint8_t* text, std::size_t size, std::size_t from) const;
+    std::optional<Span> find_after_prefilter(const std::uint8_t* text, std::size_t size, std::size_t from) const;
+    std::size_t prefilter_hit(const std::uint8_t* text, std::size_t size, std::size_t from) const;
+
+    pcre2_code* code_;
+    bool jit_;
+    bool line_by_line_;                     // the expression might see a line feed: one line a subject
+    std::vector<LiteralSearch> prefilter_;  // one of these occurs in every line that matches
+};
+
+// The leftmost match in the subject text[0, end) from `from`.
+std::optional<Span> RegexMatcher::match(const std::uint8_t* text, std::size_t end, std::size_t from) const {
+    ThreadScratch& scratch = ThreadScratch::get();
+    int rc = jit_ ? pcre2_jit_match(code_, text, end, from, 0, scratch.match_data(), scratch.context())
+                  : pcre2_match(code_, text, end, from, 0, scratch.match_data(), scratch.context());
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        // The interpreter keeps its backtracking on the heap, where it has more room.
+        rc = pcre2_match(code_, text, end, from, PCRE2_NO_JIT, scratch.match_data(), scratch.context());
+    }
+    if (rc < 0) return std::nullopt;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(scratch.match_data());
+    return Span{ovector[0], ovector[1]};
+}
+
+// Line after line, each line the whole subject, as grep runs an expression.
+std::optional<Span> RegexMatcher::find_in_lines(const std::uint8_t* text, std::size_t size, std::size_t from) const {
+    std::size_t start = line_start(text, from);
+    while (inside_lines(text, size, from)) {
+        const std::size_t end = line_end(text, size, from);
+        const std::optional<Span> found = match(text + start, end - start, from - start);
+        if (found) return Span{found->begin + start, found->end + start};
+        start = from = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::size_t RegexMatcher::prefilter_hit(const std::uint8_t* text, std::size_t size, std::size_t from) const {
+    std::size_t best = LiteralSearch::npos;
+    for (const LiteralSearch& search : prefilter_) {
+        const std::size_t stop = best == LiteralSearch::npos ? size + 1 : best;
+        const std::size_t at = search.find(text, size, from, stop);
+        if (at != LiteralSearch::npos) best = at;
+    }
+    return best;
+}
+
+// The required literals found first, and the expression run on the lines that hold them.
+std::optional<Span> RegexMatcher::find_after_prefilter(const std::uint8_t* text, std::size_t size,
+                                                       std::size_t from) const {
+    while (from < size) {
+        const std::size_t hit = prefilter_hit(text, size, from);
+        if (hit == LiteralSearch::npos) return std::nullopt;
+        const std::size_t start = std::max(from, line_start(text, hit));
+        const std::size_t end = line_end(text, size, hit);
+        const std::optional<Span> found = match(text, end, start);
+        if (found) return found;
+        from = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<Span> RegexMatcher::find(const std::uint8_t* text, std::size_t size, std::size_t from) const {
+    if (!inside_lines(text, size, from)) return std::nullopt;
+    if (line_by_line_) return find_in_lines(text, size, from);
+    const std::optional<Span> found =
+        prefilter_.empty() ? match(text, size, from) : find_after_prefilter(text, size, from);
+    if (!found) return std::nullopt;
+    if (found->begin == found->end && !inside_lines(text, size, found->begin)) return std::nullopt;
+    // The translation keeps every match inside a line; this is the guard that it does.
+    if (std::memchr(text + found->begin, '\n', found->end - found->begin) != nullptr) {
+        return find_in_lines(text, size, std::max(from, line_start(text, found->begin)));
+    }
+    return found;
+}
+
+bool valid_utf8(const std::string& pattern) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pattern.data());
+    for (std::size_t at = 0; at < pattern.size();) {
+        char32_t code_point;
+        const std::size_t length = decode_utf8(bytes, pattern.size(), at, code_point);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+// Whether a -P pattern can never see a line feed, so that a buffer of many lines may be one
+// subject: none of the escapes, classes and options that could match one or test for one.
+bool blind_to_line_feeds(const std::string& pattern) {
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        const auto c = static_cast<unsigned char>(pattern[at]);
+        if (c < 0x20) return false;
+        if (c == '\\') {
+            if (++at == pattern.size()) return false;
+            const auto next = static_cast<unsigned char>(pattern[at]);
+            const bool punctuation = next < 0x80 && !std::isalnum(next) && next >= 0x20;
+            if (!punctuation && std::strchr("dwbBhN", next) == nullptr) return false;
+        } else if (c == '[' && at + 1 < pattern.size() && pattern[at + 1] == '^') {
+            return false;
+        } else if (c == '(' && at + 1 < pattern.size() && pattern[at + 1] == '?') {
+            const std::string rest = pattern.substr(at + 2, 3);
+            if (rest.rfind(":", 0) != 0 && rest.rfind("=", 0) != 0 && rest.rfind("!", 0) != 0 &&
+                rest.rfind("<=", 0) != 0 && rest.rfind("<!", 0) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
+                                       std::string& error, bool literal_prefilter) {
+    bool utf8 = options.utf8;
+    for (const std::string& pattern : patterns) utf8 = utf8 && valid_utf8(pattern);
+
+    std::string expression;
+    bool line_by_line = false;
+    std::vector<std::string> required;
+    bool every_pattern_requires = true;
+    if (options.syntax == Syntax::Perl) {
+        expression = patterns.empty() ? std::string() : patterns.front();
+        line_by_line = !blind_to_line_feeds(expression);
+        every_pattern_requires = false;
+    } else {
+        TranslationOptions translation_options;
+        translation_options.extended = options.syntax == Syntax::Extended;
+        translation_options.utf8 = utf8;
+        translation_options.ignore_case = options.ignore_case;
+        for (std::size_t index = 0; index < patterns.size(); ++index) {
+            const std::string& pattern = patterns[index];
+            std::string translated;
+            if (options.syntax == Syntax::Fixed) {
+                translated = translate_fixed(pattern, translation_options);
+            } else {
+                const Translation translation = translate_posix(pattern, translation_options);
+                if (!translation.error.empty()) {
+                    error = translation.error;
+                    return nullptr;
+                }
+                translated = translation.expression;
+                translation_options.group_offset += translation.groups;
+            }
+            if (index > 0) expression += "|";
+            expression += "(?:" + translated + ")";
+            const std::string literal = required_literal(pattern, options.syntax, options.ignore_case, utf8);
+            if (literal.empty()) every_pattern_requires = false;
+            required.push_back(literal);
+        }
+    }
+    if (patterns.empty()) expression = "(*FAIL)";
+    if (options.whole_line) {
+        expression = "^(?:" + expression + ")$";
+    } else if (options.word) {
+        expression = "(?<!\\w)(?:" + expression + ")(?!\\w)";
+    }
+
+    std::uint32_t flags = PCRE2_MULTILINE;
+    if (utf8) flags |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+    if (options.ignore_case) flags |= PCRE2_CASELESS;
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    int error_code = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), flags,
+                                     &error_code, &error_offset, context);
+    pcre2_compile_context_free(context);
+    if (code == nullptr) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(error_code, message, sizeof message);
+        error = reinterpret_cast<const char*>(message);
+        return nullptr;
+    }
+    const bool jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+
+    std::vector<LiteralSearch> prefilter;
+    if (literal_prefilter && every_pattern_requires && !line_by_line) {
+        for (std::string& literal : required) prefilter.emplace_back(std::move(literal), options.ignore_case);
+    }
+    return std::make_unique<RegexMatcher>(code, jit, line_by_line, std::move(prefilter));
+}
+
+}  // namespace qmshgrep

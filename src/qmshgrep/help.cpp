@@ -1,0 +1,62 @@
+#include "qmshgrep/help.h"
+
+#include "quillmarsh/qmsh.h"
+
+void print_help(std::FILE* to) {
+    std::fputs(
+        "Usage: qmshgrep [OPTION]... PATTERNS [FILE]...\n"
+        "Search for PATTERNS in each FILE, decoding the QMSH ones.\n"
+        "A FILE named *.QMSH or *.qmsh (any case) is decoded, any other is searched as it is;\n"
+        "with no FILE, or when FILE is -, standard input is read as a QMSH stream.\n"
+        "\n"
+        "Patterns:\n"
+        "  -e, --regexp=PATTERNS     use PATTERNS (repeatable; a newline separates patterns)\n"
+        "  -f, --file=FILE           take the patterns from FILE, one a line\n"
+        "  -G, --basic-regexp        PATTERNS are basic regular expressions (the default)\n"
+        "  -E, --extended-regexp     PATTERNS are extended regular expressions\n"
+        "  -P, --perl-regexp         PATTERNS are Perl-compatible regular expressions\n"
+        "  -F, --fixed-strings       PATTERNS are strings\n"
+        "  -i, --ignore-case         ignore case distinctions;  --no-ignore-case: do not\n"
+        "  -w, --word-regexp         match only whole words\n"
+        "  -x, --line-regexp         match only whole lines\n"
+        "  -v, --invert-match        select the lines that do not match\n"
+        "\n"
+        "Output:\n"
+        "  -n, --line-number         print the line number with each line\n"
+        "  -b, --byte-offset         print the byte offset (in the decoded text) with each line\n"
+        "  -H, --with-filename       print the file name with each line;  -h, --no-filename: do not\n"
+        "      --label=NAME          the name of standard input\n"
+        "  -o, --only-matching       print only the matched parts of the lines\n"
+        "  -c, --count               print only the number of selected lines of each file\n"
+        "  -l, --files-with-matches  print only the names of files with selected lines\n"
+        "  -L, --files-without-match print only the names of files without any\n"
+        "  -q, --quiet, --silent     print nothing; exit 0 at the first selected line\n"
+        "  -s, --no-messages         no messages about files that cannot be read\n"
+        "  -m, --max-count=NUM       stop after NUM selected lines\n"
+        "  -A, --after-context=NUM   print NUM lines of trailing context\n"
+        "  -B, --before-context=NUM  print NUM lines of leading context\n"
+        "  -C, --context=NUM, -NUM   print NUM lines of context on both sides\n"
+        "      --group-separator=SEP print SEP between groups of context;  --no-group-separator\n"
+        "      --color[=WHEN]        colour the matches: always, never or auto (GREP_COLORS)\n"
+        "  -Z, --null                print a zero byte after each file name\n"
+        "      --line-buffered       flush the output after every line\n"
+        "  -a, --text                search binary text as text\n"
+        "      --json                print JSON Lines events (begin, match, context, end, summary)\n"
+        "\n"
+        "Inputs:\n"
+        "      --decode=WHEN         decode FILEs as QMSH: auto (by the name), always or never\n"
+        "  -r, --recursive           search the files under each directory;  -R: follow all links\n"
+        "      --include=GLOB        search only files whose name matches GLOB\n"
+        "      --exclude=GLOB        skip files whose name matches GLOB\n"
+        "  -j, --threads=N           search on N threads (0: one per processor)\n"
+        "\n"
+        "      --help                show this help and exit\n"
+        "  -V, --version             show the version and exit\n"
+        "\n"
+        "Exit status: 0 when a line was selected, 1 when none was, 2 on an error.\n",
+        to);
+}
+
+void print_version(std::FILE* to) {
+    std::fprintf(to, "qmshgrep %s\nlibquillmarsh %s\n", QUILLMARSH_VERSION, qmsh_version_string());
+}

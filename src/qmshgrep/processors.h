@@ -1,0 +1,4 @@
+// The threads qmshgrep runs on without -j: one per processor the process may use.
+#pragma once
+
+unsigned usable_processors();
