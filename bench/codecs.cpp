@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace bench {
@@ -58,19 +59,23 @@ int keep_piece(void* context, const void* bytes, std::size_t size) {
     return 0;
 }
 
-std::size_t qmsh_stream(std::span<const unsigned char> stream, qmsh_write_function write, void* context) {
-    qmsh_decompressor* decompressor = nullptr;
-    check_qmsh(qmsh_decompressor_create(write, context, &decompressor), "qmsh_decompressor_create");
+// Decodes the stream through a decompressor that was just created or reset; returns its output size.
+std::size_t qmsh_stream_through(qmsh_decompressor* decompressor, std::span<const unsigned char> stream) {
     qmsh_status status = QMSH_OK;
     for (std::size_t at = 0; at < stream.size() && status == QMSH_OK; at += kStreamPiece) {
         const std::size_t piece = std::min(kStreamPiece, stream.size() - at);
         status = qmsh_decompressor_write(decompressor, stream.data() + at, piece);
     }
     if (status == QMSH_OK) status = qmsh_decompressor_finish(decompressor);
-    const std::size_t size = qmsh_decompressor_output_size(decompressor);
-    qmsh_decompressor_free(decompressor);
     check_qmsh(status, "qmsh_decompressor_write");
-    return size;
+    return qmsh_decompressor_output_size(decompressor);
+}
+
+std::size_t qmsh_stream(std::span<const unsigned char> stream, qmsh_write_function write, void* context) {
+    qmsh_decompressor* decompressor = nullptr;
+    check_qmsh(qmsh_decompressor_create(write, context, &decompressor), "qmsh_decompressor_create");
+    std::unique_ptr<qmsh_decompressor, void (*)(qmsh_decompressor*)> owner(decompressor, qmsh_decompressor_free);
+    return qmsh_stream_through(decompressor, stream);
 }
 
 std::size_t qmsh_stream_ignored(std::span<const unsigned char> stream, std::span<unsigned char>) {
@@ -80,6 +85,39 @@ std::size_t qmsh_stream_ignored(std::span<const unsigned char> stream, std::span
 std::size_t qmsh_stream_kept(std::span<const unsigned char> stream, std::span<unsigned char> output) {
     std::span<unsigned char> place = output;
     return qmsh_stream(stream, keep_piece, &place);
+}
+
+// One decompressor for the whole run, reset before each stream, as a program that decodes many
+// streams uses it: its history is faulted in once. Its pieces go where `target` says.
+struct Reused {
+    qmsh_write_function write = ignore_piece;
+    void* context = nullptr;
+};
+
+int to_target(void* context, const void* bytes, std::size_t size) {
+    const auto& target = *static_cast<const Reused*>(context);
+    return target.write(target.context, bytes, size);
+}
+
+std::size_t qmsh_stream_reset(std::span<const unsigned char> stream, qmsh_write_function write, void* context) {
+    static Reused target;
+    static const std::unique_ptr<qmsh_decompressor, void (*)(qmsh_decompressor*)> reused = [] {
+        qmsh_decompressor* decompressor = nullptr;
+        check_qmsh(qmsh_decompressor_create(to_target, &target, &decompressor), "qmsh_decompressor_create");
+        return std::unique_ptr<qmsh_decompressor, void (*)(qmsh_decompressor*)>(decompressor, qmsh_decompressor_free);
+    }();
+    check_qmsh(qmsh_decompressor_reset(reused.get()), "qmsh_decompressor_reset");
+    target = {write, context};
+    return qmsh_stream_through(reused.get(), stream);
+}
+
+std::size_t qmsh_stream_reset_ignored(std::span<const unsigned char> stream, std::span<unsigned char>) {
+    return qmsh_stream_reset(stream, ignore_piece, nullptr);
+}
+
+std::size_t qmsh_stream_reset_kept(std::span<const unsigned char> stream, std::span<unsigned char> output) {
+    std::span<unsigned char> place = output;
+    return qmsh_stream_reset(stream, keep_piece, &place);
 }
 
 std::size_t lz4_bound(std::size_t input_size) {
@@ -134,6 +172,8 @@ const std::vector<DecompressRow>& decompress_rows() {
         {"qmsh-decompress", "`qmsh_decompress` (one-shot)", Format::qmsh, qmsh_decompress_once, true, nullptr},
         {"qmsh-stream", "streaming, 64 KiB pieces, no-op write", Format::qmsh, qmsh_stream_ignored, false,
          qmsh_stream_kept},
+        {"qmsh-stream-reset", "streaming, a reset handle, 64 KiB pieces, no-op write", Format::qmsh,
+         qmsh_stream_reset_ignored, false, qmsh_stream_reset_kept},
         {"qmsh-size", "`qmsh_decompressed_size` (the header scan alone)", Format::qmsh, qmsh_size_scan, false,
          nullptr},
         {"lz4-decompress", "`LZ4_decompress_safe`", Format::lz4, lz4_decompress, true, nullptr},
@@ -152,7 +192,7 @@ const CompressRow& stream_maker(Format format) {
 }
 
 const CompressRow& lz4_compress_row() { return compress_rows()[2]; }
-const DecompressRow& lz4_decompress_row() { return decompress_rows()[3]; }
+const DecompressRow& lz4_decompress_row() { return decompress_rows()[4]; }
 
 unsigned qmsh_default_threads() {
     qmsh_compressor* compressor = nullptr;

@@ -3,7 +3,7 @@
 // input byte for byte, and every compression to write the same stream each time, so that a figure
 // never stands for a wrong result.
 //
-//   memory_bench [--runs N] [--only ROW] INPUT...
+//   memory_bench [--runs N] [--only ROW]... INPUT...
 //
 // Prints one markdown table of sizes, median times, MB/s and time ratios against lz4 for every
 // input, then the small-input table on prefixes of the first input.
@@ -33,15 +33,15 @@ constexpr const char* kSmallRow = "small";
 
 struct Options {
     int runs = 5;
-    std::string only;  // empty: every row
+    std::vector<std::string> only;  // empty: every row
     std::vector<std::string> inputs;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "memory_bench: " << problem << "\n"
-              << "usage: memory_bench [--runs N] [--only ROW] INPUT...\n"
+              << "usage: memory_bench [--runs N] [--only ROW]... INPUT...\n"
               << "  --runs N   counted runs of each call after one warm-up run (default 5)\n"
-              << "  --only ROW one row and its lz4 peer alone; ROW is one of";
+              << "  --only ROW this row and its lz4 peer alone (repeated: those rows); ROW is one of";
     for (const CompressRow& row : compress_rows()) std::cerr << ' ' << row.id;
     for (const DecompressRow& row : decompress_rows()) std::cerr << ' ' << row.id;
     std::cerr << ' ' << kSmallRow << "\n";
@@ -66,7 +66,7 @@ Options parse(int argc, char** argv) {
             const std::string value = argv[++at];
             if (argument == "--only") {
                 if (!known_row(value)) usage("no row " + value);
-                options.only = value;
+                options.only.push_back(value);
             } else {
                 char* end = nullptr;
                 const long runs = std::strtol(value.c_str(), &end, 10);
@@ -138,14 +138,17 @@ struct InputResult {
     std::vector<RowResult> rows;
 };
 
-// Whether a row runs: every row, or the one asked for and the lz4 row of its direction.
+bool asked(const Options& options, const std::string& id) {
+    return std::find(options.only.begin(), options.only.end(), id) != options.only.end();
+}
+
+// Whether a row runs: every row, or those asked for and the lz4 row of their direction.
 template <typename Row>
 bool selected(const Options& options, const std::vector<Row>& rows, const Row& row, const Row& peer) {
     if (options.only.empty()) return true;
-    const bool direction_asked = std::any_of(rows.begin(), rows.end(), [&](const Row& each) {
-        return options.only == each.id;
-    });
-    return direction_asked && (options.only == row.id || &row == &peer);
+    const bool direction_asked =
+        std::any_of(rows.begin(), rows.end(), [&](const Row& each) { return asked(options, each.id); });
+    return direction_asked && (asked(options, row.id) || &row == &peer);
 }
 
 std::string input_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -321,7 +324,7 @@ int run(const Options& options) {
                  " time against `LZ4_compress_HC` level 9 (compression) or `LZ4_decompress_safe` (decompression)"
                  " in the same run; MB/s are of the input, 10^6 bytes a second.\n";
     std::vector<InputResult> results;
-    if (options.only != kSmallRow) {
+    if (options.only.empty() || options.only.size() > 1 || !asked(options, kSmallRow)) {
         for (const std::string& path : options.inputs) {
             const Bytes input = read_file(path);
             InputResult& result = results.emplace_back(InputResult{input_name(path), input.size(), {}});
@@ -332,7 +335,7 @@ int run(const Options& options) {
         std::cout << '\n';
         print_table(results);
     }
-    if (options.only.empty() || options.only == kSmallRow) {
+    if (options.only.empty() || asked(options, kSmallRow)) {
         run_small(options, read_file(options.inputs.front()), input_name(options.inputs.front()));
     }
     return 0;

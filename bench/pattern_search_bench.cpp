@@ -1,9 +1,10 @@
 // The pattern matcher's search speed on a plain text in memory: for each pattern, the lines it
 // selects counted the way the engine counts them (find, then on from the next line), against
-// GNU grep -c on the same file and, for the literal scan, against glibc's memchr and memmem.
+// GNU grep -a -c on the same file and, for the literal scan, against glibc's memchr and memmem.
 // Paired rounds, medians; prints one markdown table.
 //
 //   pattern_search_bench FILE [ROUNDS]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,12 +48,18 @@ const Case kCases[] = {
     {"-E -i 'spin_(un)?lock\\('", {"spin_(un)?lock\\("}, Syntax::Extended, true, false, false, true,
      "-E -i 'spin_(un)?lock\\('"},
     {"  same, PCRE2 alone", {"spin_(un)?lock\\("}, Syntax::Extended, true, false, false, false, nullptr},
+    {"-E 'spin_(un)?lock\\(', UTF-8", {"spin_(un)?lock\\("}, Syntax::Extended, false, false, true, true,
+     "-E 'spin_(un)?lock\\('"},
+    {"  same, PCRE2 alone", {"spin_(un)?lock\\("}, Syntax::Extended, false, false, true, false, nullptr},
     {"-E -i 'spin_(un)?lock\\(', UTF-8", {"spin_(un)?lock\\("}, Syntax::Extended, true, false, true, true,
      "-E -i 'spin_(un)?lock\\('"},
     {"  same, PCRE2 alone", {"spin_(un)?lock\\("}, Syntax::Extended, true, false, true, false, nullptr},
     {"-G 'struct [a-z_]*_ops'", {"struct [a-z_]*_ops"}, Syntax::Basic, false, false, false, true,
      "-G 'struct [a-z_]*_ops'"},
     {"  same, PCRE2 alone", {"struct [a-z_]*_ops"}, Syntax::Basic, false, false, false, false, nullptr},
+    {"-G -i 'struct [a-z_]*_ops', UTF-8", {"struct [a-z_]*_ops"}, Syntax::Basic, true, false, true, true,
+     "-G -i 'struct [a-z_]*_ops'"},
+    {"  same, PCRE2 alone", {"struct [a-z_]*_ops"}, Syntax::Basic, true, false, true, false, nullptr},
     {"-E '[A-Z]{4,}_[0-9]+'", {"[A-Z]{4,}_[0-9]+"}, Syntax::Extended, false, false, false, true,
      "-E '[A-Z]{4,}_[0-9]+'"},
     {"-P 'spin_(un)?lock\\('", {"spin_(un)?lock\\("}, Syntax::Perl, false, false, false, true,
@@ -73,9 +80,9 @@ std::size_t count_lines(const qmshgrep::Matcher& matcher, const std::vector<std:
     return lines;
 }
 
-// grep -c as a process on the file; its count, or -1 when it failed.
+// grep -a -c as a process on the file (-a: zero bytes do not end lines); its count, or -1 when it failed.
 long run_grep(const std::string& file, const Case& test) {
-    const std::string command = std::string("LC_ALL=") + (test.utf8 ? "C.UTF-8" : "C") + " /usr/bin/grep -c " +
+    const std::string command = std::string("LC_ALL=") + (test.utf8 ? "C.UTF-8" : "C") + " /usr/bin/grep -a -c " +
                                 test.grep_args + " '" + file + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
 
     std::printf("%s; %s bytes of %s; %d rounds, medians\n\n", bench::machine_description().c_str(),
                 bench::grouped(size).c_str(), file.c_str(), rounds);
-    std::printf("| search | lines | ms | GB/s | grep -c ms | time / grep's |\n|---|---:|---:|---:|---:|---:|\n");
+    std::printf("| search | lines | ms | GB/s | grep -a -c ms | time / grep's |\n|---|---:|---:|---:|---:|---:|\n");
     for (const Case& test : kCases) {
         PatternOptions options;
         options.syntax = test.syntax;
@@ -147,16 +154,29 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The scan alone against glibc's: one byte that never occurs (the memory's speed), and the
-    // literal through memmem, each over the whole buffer, for each of the literal search's loops.
+    // The scan alone against glibc's: memchr for the rarest byte, every occurrence (the memory's
+    // speed when the byte is absent), and the literal through memmem, each over the whole buffer,
+    // for each of the literal search's loops.
+    std::vector<std::size_t> histogram(256);
+    for (const std::uint8_t byte : text) ++histogram[byte];
+    const auto rarest = static_cast<int>(std::min_element(histogram.begin(), histogram.end()) - histogram.begin());
     std::printf("\n| scan of the whole buffer for `spinlock` | ms | GB/s |\n|---|---:|---:|\n");
     std::vector<bench::TimedCall> calls;
     std::vector<const char*> labels;
     std::size_t sink = 0;
     calls.push_back([&](bool) {
-        return bench::seconds_of([&] { sink += std::memchr(text.data(), '\x01', size) == nullptr; });
+        return bench::seconds_of([&] {
+            for (const std::uint8_t *at = text.data(), *end = text.data() + size;; ++at) {
+                at = static_cast<const std::uint8_t*>(std::memchr(at, rarest, static_cast<std::size_t>(end - at)));
+                if (at == nullptr) break;
+                ++sink;
+            }
+            ++sink;
+        });
     });
-    labels.push_back("memchr of an absent byte");
+    const std::string memchr_label = "memchr, every byte " + std::to_string(rarest) + " (" +
+                                     bench::grouped(histogram[static_cast<std::size_t>(rarest)]) + " of them)";
+    labels.push_back(memchr_label.c_str());
     calls.push_back([&](bool) {
         return bench::seconds_of([&] {
             for (const std::uint8_t* at = text.data(), *end = text.data() + size;;) {

@@ -51,7 +51,7 @@ compress_three() {
 }
 compress_three "$text" text
 compress_three "$tar" tar
-if ! fresh pieces/piece-63 "$tar"; then
+if ! fresh pieces-zst/piece-63.zst "$tar"; then
     rm -rf pieces pieces-qmsh pieces-lz4 pieces-zst
     mkdir pieces pieces-qmsh pieces-lz4 pieces-zst
     split -d -a 2 -n 64 "$tar" pieces/piece-
@@ -69,6 +69,7 @@ fixed="-c -F spinlock"
 regex="'spin_(un)?lock\\('"
 
 echo "Search benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
+echo "Load average (1, 5, 15 minutes) at the start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "Text: $(basename "$text") ($(stat -c %s "$text") bytes); tar: $(basename "$tar") ($(stat -c %s "$tar") bytes)"
 echo
 
@@ -109,17 +110,19 @@ paired --runs "$large_runs" --json "$work/search-tar-regex.json" --title "The ta
     "grep, plain" "grep -c -i -E $regex tar" \
     "rg, plain" "rg -c -i $regex tar"
 
-# rg skips hidden and ignored files in a folder; these folders have none.
+# In a folder rg skips every file that holds a zero byte, as each piece of a tar does; --binary has
+# it search them as it searches a file named on its command line.
 paired --runs "$large_runs" --json "$work/search-pieces.json" --title "64 pieces of the tar, -r $fixed" \
     --target "rg -z, .lz4=0.5" \
     qmshgrep "qmshgrep -r $fixed pieces-qmsh" \
-    "rg -z, .lz4" "rg -z $fixed pieces-lz4" \
-    "rg -z, .zst" "rg -z $fixed pieces-zst" \
+    "rg -z, .lz4" "rg -z --binary $fixed pieces-lz4" \
+    "rg -z, .zst" "rg -z --binary $fixed pieces-zst" \
     "zstdgrep" "zstdgrep $fixed pieces-zst/*" \
     "grep, plain" "grep -r $fixed pieces" \
-    "rg, plain" "rg $fixed pieces"
+    "rg, plain" "rg --binary $fixed pieces"
 
 for options in "$fixed" "-c -i -E $regex"; do
     eval "/usr/bin/time -f %M -o peak.txt qmshgrep $options tar.QMSH" >/dev/null
     echo "Peak resident memory of \`qmshgrep $options\` on the tar: $(( $(cat peak.txt) / 1024 )) MiB"
 done
+echo "Load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"

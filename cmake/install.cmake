@@ -6,6 +6,7 @@ include(CMakePackageConfigHelpers)
 
 install(TARGETS quillmarsh RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS qmsh RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(TARGETS qmshgrep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # unqmsh and qmshcat: the build tree's symbolic links to qmsh, installed as links. Windows gets
 # qmsh.exe alone.
 if(NOT WIN32)
@@ -143,9 +144,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME ${package_of_program})
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+# qmshgrep's regular expressions are PCRE2's, from Debian's shared library; the version is the
+# one that its symbols file gives the functions it calls.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libpcre2-8-0 (>= 10.22)")
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
-  "compressor for the QMSH format\nqmsh compresses and decompresses files with the command line of the usual Unix\ncompressors (unqmsh and qmshcat are its other names; tar -I qmsh works).\nquillmarsh compresses and decompresses with a fixed command line of its own,\nand prints every occurrence of a pattern in a compressed text with its\ncontext.")
+  "compressor for the QMSH format\nqmsh compresses and decompresses files with the command line of the usual Unix\ncompressors (unqmsh and qmshcat are its other names; tar -I qmsh works).\nquillmarsh compresses and decompresses with a fixed command line of its own,\nand prints every occurrence of a pattern in a compressed text with its\ncontext. qmshgrep searches compressed texts for the lines that match patterns,\nwith the options of grep, decoding and matching in one pass on every core.")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${package_of_runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")

@@ -33,7 +33,7 @@ holds() {
 }
 holds quillmarsh usr/bin/quillmarsh
 holds quillmarsh usr/share/man/man1/quillmarsh.1.gz
-for program in qmsh unqmsh qmshcat; do
+for program in qmsh unqmsh qmshcat qmshgrep; do
     holds quillmarsh "usr/bin/$program"
     holds quillmarsh "usr/share/man/man1/$program.1.gz"
 done

@@ -175,7 +175,8 @@ TEST(ReadingRules, TokensAcrossTheRingEndTheSlackAndTheDrainPoints) {
     }
 }
 
-// More than two turns of the ring in mixed tokens, so the wrap meets tokens of every kind.
+// More than two turns of the ring in mixed tokens, so the wrap meets tokens of every kind. The
+// fast loop carries the matches whose source lies on the ring's older turn, not the careful path.
 TEST(ReadingRules, RandomTokensOverTwoRingTurns) {
     std::mt19937 random(77);
     Bytes stream;
@@ -183,9 +184,36 @@ TEST(ReadingRules, RandomTokensOverTwoRingTurns) {
     while (reference_decode(stream).size() < 2 * std::size_t{qmsh::RingWindow::kLength} + 100000)
         append_random_tokens(stream, 200000, random);
     const Bytes expected = reference_decode(stream);
+    const std::uint64_t before = qmsh::fast_loop_output;
     EXPECT_TRUE(ring_decode(stream, 1 << 20) == expected);
+    EXPECT_GT(qmsh::fast_loop_output - before, expected.size() / 100 * 99);
     EXPECT_TRUE(ring_decode(stream, 65537) == expected);
     EXPECT_TRUE(linear_decode(stream, 1 << 20) == expected);
+}
+
+// Once the ring has wrapped, a source may begin just behind its start, on it, or just before
+// it, on the older turn (and run over the ring's end into the new one): matches at every such
+// offset and of every length decode as the plain reader does, most of them in the fast loop.
+TEST(ReadingRules, SourcesOnEitherSideOfTheRingsStartAfterTheWrap) {
+    std::mt19937 random(4242);
+    Bytes stream;
+    const std::size_t ring_end = qmsh::RingWindow::kLength;
+    std::size_t produced = ring_end + 3000 - ring_end % 64;
+    append_literals(stream, produced, random);
+    for (int round = 0; round < 3; ++round) {
+        for (std::int32_t offset = -70; offset <= 70; ++offset) {
+            const auto length = static_cast<std::int32_t>(1 + random() % 64);
+            const auto index = static_cast<std::int32_t>(produced - ring_end);
+            append_match(stream, length, index + offset);
+            produced += static_cast<std::size_t>(length);
+        }
+    }
+    const Bytes expected = reference_decode(stream);
+    ASSERT_EQ(expected.size(), produced);
+    const std::uint64_t before = qmsh::fast_loop_output;
+    EXPECT_TRUE(ring_decode(stream, stream.size()) == expected);
+    EXPECT_GT(qmsh::fast_loop_output - before, expected.size() / 100 * 99);
+    EXPECT_TRUE(ring_decode(stream, 333) == expected);
 }
 
 // A stream cut after every byte of its last tokens decodes to the output of its whole tokens.

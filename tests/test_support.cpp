@@ -91,13 +91,15 @@ std::string qmsh_path(const std::string& name) {
 
 namespace {
 
-// The shell command that runs `program` after `prefix`, its standard streams in `io`.
+// The shell command that runs `program` after `prefix`, its standard streams in `io`, through
+// QUILLMARSH_RUNNER when `through_runner` and the variable is set.
 ProgramResult run_command(const std::string& prefix, const std::string& program, const std::vector<std::string>& args,
-                          const std::string& stdin_text) {
+                          const std::string& stdin_text, bool through_runner = true) {
     TempDir io;
     write_file(io / "stdin", bytes_of(stdin_text));
     std::string command = prefix;
-    if (const char* runner = std::getenv("QUILLMARSH_RUNNER")) command += std::string(runner) + " ";
+    const char* runner = through_runner ? std::getenv("QUILLMARSH_RUNNER") : nullptr;
+    if (runner != nullptr) command += std::string(runner) + " ";
     command += shell_quote(program);
     for (const auto& arg : args) command.append(" ").append(shell_quote(arg));
     command += " <" + shell_quote((io / "stdin").string()) + " >" + shell_quote((io / "stdout").string()) +
@@ -107,7 +109,7 @@ ProgramResult run_command(const std::string& prefix, const std::string& program,
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     result.out = slurp(io / "stdout");
     result.err = slurp(io / "stderr");
-    if (std::getenv("QUILLMARSH_RUNNER") != nullptr) {
+    if (runner != nullptr) {
         result.out = without_console_carriage_returns(result.out);
         result.err = without_console_carriage_returns(result.err);
     }
@@ -124,6 +126,11 @@ ProgramResult run_program(const std::vector<std::string>& args, const std::strin
 ProgramResult run_program_in(const fs::path& directory, const std::string& program,
                              const std::vector<std::string>& args, const std::string& stdin_text) {
     return run_command("cd " + shell_quote(directory.string()) + " && exec ", program, args, stdin_text);
+}
+
+ProgramResult run_local_program_in(const fs::path& directory, const std::string& program,
+                                   const std::vector<std::string>& args, const std::string& stdin_text) {
+    return run_command("cd " + shell_quote(directory.string()) + " && exec ", program, args, stdin_text, false);
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args) {

@@ -59,6 +59,11 @@ std::string qmsh_path(const std::string& name = "qmsh");
 ProgramResult run_program_in(const std::filesystem::path& directory, const std::string& program,
                              const std::vector<std::string>& args, const std::string& stdin_text = "");
 
+// Runs a program of this machine (a peer such as /usr/bin/grep) in `directory`, never through
+// QUILLMARSH_RUNNER.
+ProgramResult run_local_program_in(const std::filesystem::path& directory, const std::string& program,
+                                   const std::vector<std::string>& args, const std::string& stdin_text = "");
+
 // A run of the program in the background, for tests that act on it while it runs.
 class BackgroundProgram {
 public:

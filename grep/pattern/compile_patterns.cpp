@@ -2,6 +2,7 @@
 
 #include "pattern/literal_matcher.h"
 #include "pattern/matcher.h"
+#include "pattern/posix_translation.h"
 #include "pattern/regex_matcher.h"
 
 namespace qmshgrep {
@@ -51,6 +52,18 @@ std::unique_ptr<Matcher> compile_patterns(const std::vector<std::string>& patter
                                                 options.utf8);
     }
     return compile_regex(patterns, options, error);
+}
+
+std::vector<std::string> pattern_warnings(const std::vector<std::string>& patterns, const PatternOptions& options) {
+    std::vector<std::string> warnings;
+    if (options.syntax != Syntax::Extended) return warnings;
+    TranslationOptions translation_options;
+    translation_options.extended = true;
+    for (const std::string& pattern : patterns) {
+        const Translation translation = translate_posix(pattern, translation_options);
+        warnings.insert(warnings.end(), translation.warnings.begin(), translation.warnings.end());
+    }
+    return warnings;
 }
 
 }  // namespace qmshgrep

@@ -20,9 +20,9 @@ inline std::size_t line_end(const std::uint8_t* text, std::size_t size, std::siz
     return feed == nullptr ? size : static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - text);
 }
 
-// The start of the line holding text[at].
-inline std::size_t line_start(const std::uint8_t* text, std::size_t at) {
-    while (at > 0 && text[at - 1] != '\n') --at;
+// The start of the line holding text[at], or `floor` if the line starts before it.
+inline std::size_t line_start(const std::uint8_t* text, std::size_t at, std::size_t floor = 0) {
+    while (at > floor && text[at - 1] != '\n') --at;
     return at;
 }
 

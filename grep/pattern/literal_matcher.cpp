@@ -21,6 +21,11 @@ LiteralMatcher::LiteralMatcher(const std::vector<std::string>& literals, bool fo
     }
     searches_.reserve(distinct.size());
     for (std::string& literal : distinct) searches_.emplace_back(std::move(literal), fold_ascii);
+    const bool none_empty = std::none_of(searches_.begin(), searches_.end(),
+                                         [](const LiteralSearch& search) { return search.size() == 0; });
+    if (searches_.size() >= 2 && searches_.size() <= MultiLiteralSearch::kMostLiterals && none_empty) {
+        together_ = std::make_unique<MultiLiteralSearch>(searches_);
+    }
 }
 
 bool LiteralMatcher::accepts(const std::uint8_t* text, std::size_t size, std::size_t begin, std::size_t end) const {
@@ -33,6 +38,29 @@ bool LiteralMatcher::accepts(const std::uint8_t* text, std::size_t size, std::si
 }
 
 std::optional<Span> LiteralMatcher::find(const std::uint8_t* text, std::size_t size, std::size_t from) const {
+    return together_ ? find_together(text, size, from) : find_each(text, size, from);
+}
+
+// Each place where one of the literals stands, in order: the longest there that passes wins.
+std::optional<Span> LiteralMatcher::find_together(const std::uint8_t* text, std::size_t size, std::size_t from) const {
+    for (std::size_t at = from;;) {
+        const std::size_t begin = together_->find(text, size, at, size + 1);
+        if (begin == LiteralSearch::npos) return std::nullopt;
+        std::optional<Span> best;
+        for (const LiteralSearch& search : searches_) {
+            const std::size_t end = begin + search.size();
+            if (end <= size && search.occurs_at(text + begin) && accepts(text, size, begin, end) &&
+                (!best || end > best->end)) {
+                best = Span{begin, end};
+            }
+        }
+        if (best) return best;
+        at = whole_line_ ? line_end(text, size, begin) + 1 : begin + 1;
+    }
+}
+
+// Each literal's own scan, bounded by the best hit so far.
+std::optional<Span> LiteralMatcher::find_each(const std::uint8_t* text, std::size_t size, std::size_t from) const {
     std::optional<Span> best;
     for (const LiteralSearch& search : searches_) {
         // Starts after the best so far cannot win; one at the same start wins by being longer.

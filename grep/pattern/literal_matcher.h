@@ -1,12 +1,14 @@
-// The fixed-string path: each literal found by its own vectorised scan, the leftmost hit that
-// passes the -w or -x test winning.
+// The fixed-string path: the literals found by one vectorised pass (or, when there are many,
+// each by its own scan), the leftmost hit that passes the -w or -x test winning.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pattern/literal_search.h"
 #include "pattern/matcher.h"
+#include "pattern/multi_literal_search.h"
 
 namespace qmshgrep {
 
@@ -20,8 +22,11 @@ public:
 
 private:
     bool accepts(const std::uint8_t* text, std::size_t size, std::size_t begin, std::size_t end) const;
+    std::optional<Span> find_each(const std::uint8_t* text, std::size_t size, std::size_t from) const;
+    std::optional<Span> find_together(const std::uint8_t* text, std::size_t size, std::size_t from) const;
 
     std::vector<LiteralSearch> searches_;
+    std::unique_ptr<MultiLiteralSearch> together_;  // for two to eight literals, none empty
     bool word_;
     bool whole_line_;
     bool utf8_;

@@ -18,7 +18,9 @@ static std::uint8_t ascii_upper(std::uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - ('a' - 'A')) : byte;
 }
 
-int byte_frequency(std::uint8_t byte) {
+// How often a byte occurs in English prose and source code, on a rough scale: the search probes
+// for the bytes that score lowest.
+static int byte_frequency(std::uint8_t byte) {
     // Lower-case letters from the most to the least common in English.
     static constexpr char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";
     if (byte == ' ') return 1000;

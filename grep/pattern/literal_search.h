@@ -22,8 +22,22 @@ public:
     std::size_t find(const std::uint8_t* text, std::size_t size, std::size_t from, std::size_t stop) const;
 
     std::size_t size() const { return literal_.size(); }
-    const std::string& literal() const { return literal_; }
     LiteralScan scan() const { return scan_; }  // the loop that runs
+
+    // Whether the literal stands at text[at, at + size()), which the caller keeps in bounds.
+    bool occurs_at(const std::uint8_t* at) const { return matches_at(at); }
+
+    // The two probes: their offsets in the literal and the bytes that may stand at each.
+    struct Probe {
+        std::size_t first_offset;
+        std::size_t second_offset;
+        std::uint8_t first_bytes[2];
+        std::uint8_t second_bytes[2];
+    };
+    Probe probe() const {
+        return Probe{first_offset_, second_offset_, {first_bytes_[0], first_bytes_[1]},
+                     {second_bytes_[0], second_bytes_[1]}};
+    }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
@@ -42,10 +56,6 @@ private:
     std::uint8_t first_bytes_[2] = {0, 0};
     std::uint8_t second_bytes_[2] = {0, 0};
 };
-
-// How often a byte occurs in English prose and source code, on a rough scale: the literal search
-// probes for the bytes that score lowest.
-int byte_frequency(std::uint8_t byte);
 
 std::uint8_t ascii_lower(std::uint8_t byte);
 

@@ -51,4 +51,9 @@ public:
 std::unique_ptr<Matcher> compile_patterns(const std::vector<std::string>& patterns, const PatternOptions& options,
                                           std::string& error);
 
+// The warnings grep prints for valid patterns, in order, each as "warning: ..." (without the
+// program's prefix): in -E, "warning: * at start of expression" and its kin for `+`, `?` and
+// `{...}` with nothing before them to repeat.
+std::vector<std::string> pattern_warnings(const std::vector<std::string>& patterns, const PatternOptions& options);
+
 }  // namespace qmshgrep

@@ -20,12 +20,14 @@ constexpr char kUnmatchedClose[] = "Unmatched ) or \\)";
 constexpr char kUnmatchedBrace[] = "Unmatched \\{";
 constexpr char kBadInterval[] = "Invalid content of \\{\\}";
 constexpr char kTooBig[] = "Regular expression too big";
+constexpr char kTooBigAtStart[] = "regular expression too big";  // grep's other parser says it so
 constexpr char kBadBackReference[] = "Invalid back reference";
 constexpr char kBadRangeEnd[] = "Invalid range end";
 constexpr char kBadClassName[] = "Invalid character class name";
 constexpr char kBadCollation[] = "Invalid collation character";
 constexpr char kClassSyntax[] = "character class syntax is [[:space:]], not [:space:]";
 constexpr char kTrailingBackslash[] = "Trailing backslash";
+constexpr char kInvalidExpression[] = "Invalid regular expression";
 
 std::string hex_escape(char32_t c) {
     char buffer[16];
@@ -93,6 +95,7 @@ private:
     void begin_atom(Atom kind) {
         atom_begin_ = out_.size();
         atom_ = kind;
+        start_like_ = false;
     }
     bool step();
     bool escape(char next, std::size_t next_at);
@@ -114,18 +117,23 @@ private:
     std::size_t atom_begin_ = 0;
     Atom atom_ = Atom::None;
     bool context_start_ = true;  // at the pattern's start, after a group's opening or an alternation
+    // Nothing but the start, `^` or a word assertion stands before: grep warns of a repetition
+    // here in -E.
+    bool start_like_ = true;
+    std::vector<std::string> warnings_;
     std::vector<Level> levels_;
     std::uint64_t completed_ = 0;
     unsigned groups_ = 0;
+    bool back_references_ = false;
 };
 
 Translation Translator::run() {
     levels_.push_back(Level{0, 0, 0, 0});
     while (i_ < p_.size()) {
-        if (!step()) return Translation{"", error_, 0};
+        if (!step()) return Translation{"", error_, 0, false, {}};
     }
-    if (levels_.size() > 1) return Translation{"", kUnmatchedOpen, 0};
-    return Translation{out_, "", groups_};
+    if (levels_.size() > 1) return Translation{"", kUnmatchedOpen, 0, false, {}};
+    return Translation{out_, "", groups_, back_references_, warnings_};
 }
 
 bool Translator::step() {
@@ -154,6 +162,7 @@ bool Translator::step() {
         // A quantifier after it is literal in -G; -E repeats the anchor, so `^*x` finds any x.
         begin_atom(extended ? Atom::Assertion : Atom::None);
         out_ += '^';
+        start_like_ = extended;
         return true;
     }
     if (c == '$' && (extended || anchor_end_here())) {
@@ -219,17 +228,28 @@ bool Translator::escape(char next, std::size_t next_at) {
         out_ += text;
         return true;
     };
+    // A repetition after these: in the C locale grep repeats them as any other item, except
+    // that -G takes a `*` after one at the pattern's start literally; in a UTF-8 locale a
+    // repetition after them begins a new expression, so that -G takes it literally and -E
+    // ignores it. grep warns of one in -E after all but `\>`. After `\'` it repeats the anchor.
+    auto emit_start_like = [&](const char* text, bool warns) {
+        const bool at_start = context_start_;
+        emit(options_.utf8 || (!options_.extended && at_start) ? Atom::None : Atom::Assertion, text);
+        start_like_ = warns;
+        return true;
+    };
     if (next >= '1' && next <= '9') {
         const unsigned number = static_cast<unsigned>(next - '0');
         if ((completed_ & (std::uint64_t{1} << number)) == 0) return fail(kBadBackReference);
+        back_references_ = true;
         return emit(Atom::Simple, ("\\g{" + std::to_string(number + options_.group_offset) + "}").c_str());
     }
     switch (next) {
-        case '<': return emit(Atom::Assertion, "\\b(?=\\w)");
-        case '>': return emit(Atom::Assertion, "\\b(?<=\\w)");
-        case 'b': return emit(Atom::Assertion, "\\b");
-        case 'B': return emit(Atom::Assertion, "\\B");
-        case '`': return emit(Atom::Assertion, "^");
+        case '<': return emit_start_like("\\b(?=\\w)", true);
+        case '>': return emit_start_like("\\b(?<=\\w)", false);
+        case 'b': return emit_start_like("\\b", true);
+        case 'B': return emit_start_like("\\B", true);
+        case '`': return emit_start_like("^", true);
         case '\'': return emit(Atom::Assertion, "$");
         case 'w': return emit(Atom::Simple, "\\w");
         case 'W': return emit(Atom::Simple, "[^\\w\\n]");
@@ -257,6 +277,10 @@ void Translator::literal_char(char32_t c) {
 // A repetition of the last item. PCRE2 reads `a**` as an error and `a*+`, `a+?` as other
 // operators, where grep repeats the repetition: a repeated item is grouped first.
 void Translator::quantifier(const std::string& text, const char* literal_form) {
+    if (options_.extended && start_like_) {
+        // grep warns of a repetition with nothing before it but the start or `^`.
+        warnings_.push_back("warning: " + (text[0] == '{' ? std::string("{...}") : text) + " at start of expression");
+    }
     switch (atom_) {
         case Atom::None:
             // Nothing to repeat: -G takes the character literally, -E ignores it, as grep does.
@@ -268,6 +292,14 @@ void Translator::quantifier(const std::string& text, const char* literal_form) {
             return;
         case Atom::Simple: out_ += text; break;
         case Atom::Quantified:
+            if (text.size() == 1 && std::strchr("*+?", out_.back()) != nullptr) {
+                // A repetition of `*`, `+` or `?` by one of them is one of them again: folding it
+                // spares PCRE2 the nested groups that it backtracks through exponentially.
+                const char last = out_.back();
+                out_.back() = last == text[0] && last != '*' ? last : '*';
+                return;
+            }
+            [[fallthrough]];
         case Atom::Assertion:
             out_.insert(atom_begin_, "(?:");
             out_ += ')';
@@ -311,21 +343,29 @@ bool Translator::interval(bool basic) {
             }
         }
     };
+    // In -E an interval with nothing before it to repeat is ignored when valid and its `{` an
+    // ordinary character when not.
+    auto literal_brace = [&] {
+        i_ = brace_at + 1;
+        literal_char('{');
+        return true;
+    };
+    const bool nothing_to_repeat = !basic && atom_ == Atom::None;
     long low = number();
     long high = low;
     if (low == -1) {
-        if (stop != Stop::Comma) return fail(kBadInterval);
+        if (stop != Stop::Comma) return nothing_to_repeat ? literal_brace() : fail(kBadInterval);
         low = 0;
     }
     if (low != -2 && stop == Stop::Comma) high = number();
     if (low == -2 || high == -2) {
         if (basic) return fail(stop == Stop::End ? kUnmatchedBrace : kBadInterval);
-        i_ = brace_at + 1;
-        literal_char('{');
-        return true;
+        return literal_brace();
     }
-    if ((high != -1 && low > high) || stop != Stop::Close) return fail(kBadInterval);
-    if ((high == -1 ? low : high) > kMaxRepeat) return fail(kTooBig);
+    if ((high != -1 && low > high) || stop != Stop::Close) {
+        return nothing_to_repeat ? literal_brace() : fail(kBadInterval);
+    }
+    if ((high == -1 ? low : high) > kMaxRepeat) return fail(nothing_to_repeat ? kTooBigAtStart : kTooBig);
     std::string text = "{";
     text += std::to_string(low);
     if (high == -1) {
@@ -345,6 +385,7 @@ void Translator::open_group() {
     out_ += '(';
     atom_ = Atom::None;
     context_start_ = true;
+    start_like_ = true;
 }
 
 bool Translator::close_group() {
@@ -356,6 +397,7 @@ bool Translator::close_group() {
     atom_begin_ = level.out_begin;
     atom_ = Atom::Simple;
     context_start_ = false;
+    start_like_ = false;
     return true;
 }
 
@@ -366,6 +408,7 @@ void Translator::alternation() {
     out_ += '|';
     atom_ = Atom::None;
     context_start_ = true;
+    start_like_ = true;
 }
 
 struct ClassItem {
@@ -396,6 +439,7 @@ bool Translator::bracket() {
         const std::size_t close = p_.find(']', j + 1);
         if (close != std::string::npos && close >= j + 3 && p_[close - 1] == ':') return fail(kClassSyntax);
     }
+    if (j == p_.size()) return fail(kInvalidExpression);  // grep's word for a `[` that ends the pattern
     std::vector<ClassItem> items;
     // One element at p_[j]: a character (or collating symbol), or a class or equivalence class.
     enum class Element { Char, Class, Equivalence };

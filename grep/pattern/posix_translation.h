@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qmshgrep {
 
@@ -19,6 +20,8 @@ struct Translation {
     std::string expression;  // PCRE2 syntax, empty when `error` is set
     std::string error;       // grep's message for an invalid pattern
     unsigned groups = 0;     // capturing groups the pattern opened
+    bool back_references = false;
+    std::vector<std::string> warnings;  // grep's, such as "warning: * at start of expression"
 };
 
 Translation translate_posix(const std::string& pattern, const TranslationOptions& options);

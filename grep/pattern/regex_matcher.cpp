@@ -46,9 +46,18 @@ private:
 
 class RegexMatcher final : public Matcher {
 public:
-    RegexMatcher(pcre2_code* code, bool jit, bool line_by_line, std::vector<LiteralSearch> prefilter)
-        : code_(code), jit_(jit), line_by_line_(line_by_line), prefilter_(std::move(prefilter)) {}
-    ~RegexMatcher() override { pcre2_code_free(code_); }
+    RegexMatcher(pcre2_code* code, bool jit, bool line_by_line, std::vector<LiteralSearch> prefilter,
+                 pcre2_code* longer_match, bool utf8)
+        : code_(code),
+          jit_(jit),
+          line_by_line_(line_by_line),
+          prefilter_(std::move(prefilter)),
+          longer_match_(longer_match),
+          utf8_(utf8) {}
+    ~RegexMatcher() override {
+        pcre2_code_free(code_);
+        pcre2_code_free(longer_match_);
+    }
     RegexMatcher(const RegexMatcher&) = delete;
     RegexMatcher& operator=(const RegexMatcher&) = delete;
 
@@ -56,6 +65,8 @@ public:
     MatcherPath path() const override { return MatcherPath::Regex; }
 
 private:
+    std::optional<Span> find_any(const std::uint8_t* text, std::size_t size, std::size_t from) const;
+    bool longer_match_at(const std::uint8_t* text, std::size_t size, std::size_t at) const;
     std::optional<Span> match(const std::uint8_t* text, std::size_t end, std::size_t from) const;
     std::optional<Span> find_in_lines(const std::uint8_t* text, std::size_t size, std::size_t from) const;
     std::optional<Span> find_after_prefilter(const std::uint8_t* text, std::size_t size, std::size_t from) const;
@@ -65,6 +76,11 @@ private:
     bool jit_;
     bool line_by_line_;                     // the expression might see a line feed: one line a subject
     std::vector<LiteralSearch> prefilter_;  // one of these occurs in every line that matches
+    // Under -w, the patterns without the word test: an empty match counts only where they have
+    // no longer one, where grep's retries after a failed word test decide (they never shorten a
+    // match to nothing). Null where that rule does not apply.
+    pcre2_code* longer_match_;
+    bool utf8_;
 };
 
 // The leftmost match in the subject text[0, end) from `from`.
@@ -109,7 +125,7 @@ std::optional<Span> RegexMatcher::find_after_prefilter(const std::uint8_t* text,
     while (from < size) {
         const std::size_t hit = prefilter_hit(text, size, from);
         if (hit == LiteralSearch::npos) return std::nullopt;
-        const std::size_t start = std::max(from, line_start(text, hit));
+        const std::size_t start = line_start(text, hit, from);
         const std::size_t end = line_end(text, size, hit);
         const std::optional<Span> found = match(text, end, start);
         if (found) return found;
@@ -119,6 +135,25 @@ std::optional<Span> RegexMatcher::find_after_prefilter(const std::uint8_t* text,
 }
 
 std::optional<Span> RegexMatcher::find(const std::uint8_t* text, std::size_t size, std::size_t from) const {
+    while (true) {
+        const std::optional<Span> found = find_any(text, size, from);
+        if (!found || longer_match_ == nullptr || found->end > found->begin ||
+            !longer_match_at(text, size, found->begin)) {
+            return found;
+        }
+        // The next start, on a character's first byte.
+        from = found->begin + 1;
+        while (utf8_ && from < size && (text[from] & 0xC0) == 0x80) ++from;
+    }
+}
+
+bool RegexMatcher::longer_match_at(const std::uint8_t* text, std::size_t size, std::size_t at) const {
+    ThreadScratch& scratch = ThreadScratch::get();
+    return pcre2_match(longer_match_, text, line_end(text, size, at), at, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART,
+                       scratch.match_data(), scratch.context()) >= 0;
+}
+
+std::optional<Span> RegexMatcher::find_any(const std::uint8_t* text, std::size_t size, std::size_t from) const {
     if (!inside_lines(text, size, from)) return std::nullopt;
     if (line_by_line_) return find_in_lines(text, size, from);
     const std::optional<Span> found =
@@ -127,7 +162,7 @@ std::optional<Span> RegexMatcher::find(const std::uint8_t* text, std::size_t siz
     if (found->begin == found->end && !inside_lines(text, size, found->begin)) return std::nullopt;
     // The translation keeps every match inside a line; this is the guard that it does.
     if (std::memchr(text + found->begin, '\n', found->end - found->begin) != nullptr) {
-        return find_in_lines(text, size, std::max(from, line_start(text, found->begin)));
+        return find_in_lines(text, size, line_start(text, found->begin, from));
     }
     return found;
 }
@@ -178,6 +213,7 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
     bool line_by_line = false;
     std::vector<std::string> required;
     bool every_pattern_requires = true;
+    bool back_references = false;
     if (options.syntax == Syntax::Perl) {
         expression = patterns.empty() ? std::string() : patterns.front();
         line_by_line = !blind_to_line_feeds(expression);
@@ -200,6 +236,7 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
                 }
                 translated = translation.expression;
                 translation_options.group_offset += translation.groups;
+                back_references = back_references || translation.back_references;
             }
             if (index > 0) expression += "|";
             expression += "(?:" + translated + ")";
@@ -209,6 +246,7 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
         }
     }
     if (patterns.empty()) expression = "(*FAIL)";
+    const std::string unwrapped = expression;
     if (options.whole_line) {
         expression = "^(?:" + expression + ")$";
     } else if (options.word) {
@@ -224,6 +262,17 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
     PCRE2_SIZE error_offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), flags,
                                      &error_code, &error_offset, context);
+    // grep judges -w by retrying shorter and later matches, never shortening one to nothing, in
+    // a UTF-8 locale and for back-references; otherwise (and for -P and -F) any match with a
+    // non-word character or the line's end on each side counts, the empty one too.
+    const bool retries = options.utf8 || back_references;
+    pcre2_code* longer_match = nullptr;
+    if (code != nullptr && options.word && !options.whole_line && retries &&
+        (options.syntax == Syntax::Basic || options.syntax == Syntax::Extended)) {
+        longer_match = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(unwrapped.data()), unwrapped.size(), flags,
+                                     &error_code, &error_offset, context);
+        if (longer_match != nullptr) pcre2_jit_compile(longer_match, PCRE2_JIT_COMPLETE);
+    }
     pcre2_compile_context_free(context);
     if (code == nullptr) {
         PCRE2_UCHAR message[256];
@@ -233,11 +282,17 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
     }
     const bool jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
 
+    // PCRE2's JIT finds a pattern's first character itself, with a vectorised scan for it and a
+    // later one; the prefilter pays where it cannot (no fixed first character, as under -i in
+    // UTF-8, where s also stands for U+017F): measured, it is ten times faster there and no
+    // faster, or slower, where PCRE2 has one.
+    std::uint32_t first_code_type = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &first_code_type);
     std::vector<LiteralSearch> prefilter;
-    if (literal_prefilter && every_pattern_requires && !line_by_line) {
+    if (literal_prefilter && first_code_type != 1 && every_pattern_requires && !line_by_line) {
         for (std::string& literal : required) prefilter.emplace_back(std::move(literal), options.ignore_case);
     }
-    return std::make_unique<RegexMatcher>(code, jit, line_by_line, std::move(prefilter));
+    return std::make_unique<RegexMatcher>(code, jit, line_by_line, std::move(prefilter), longer_match, utf8);
 }
 
 }  // namespace qmshgrep

@@ -65,23 +65,9 @@ public:
     std::uint8_t* fast_end() const { return fast_end_; }
     std::uint8_t* history() const { return ring_; }
 
-    // A source before the ring's start lies before the stream's start on its first turn, and on
-    // the older turn, at the ring's end, after that; one that runs over the end is the careful
-    // path's.
-    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
-        const auto index = static_cast<std::uint32_t>(at - ring_);
-        if (produced_ < kLength) {
-            // The fast path stays below the ring's end, so `index` is the output position. Byte by
-            // byte and forward: the copy may reach the bytes it writes.
-            const std::uint32_t zeros = zeros_before_start(index, distance, length);
-            for (std::uint32_t i = 0; i < length; ++i) at[i] = i < zeros ? 0 : at[std::ptrdiff_t{i} - std::ptrdiff_t{distance}];
-            return true;
-        }
-        const std::uint32_t from = back(index, distance);
-        if (from + length > kLength) return false;
-        wild_copy_apart(at, ring_ + from, length);
-        return true;
-    }
+    // 0 on the stream's first turn of the ring; from then on a source before the ring's start
+    // lies on its older turn, this many bytes on.
+    std::uint32_t turn() const { return produced_ < kLength ? 0 : kLength; }
 
     void commit(std::uint8_t* at) {
         const auto end = static_cast<std::uint32_t>(at - ring_);
@@ -117,13 +103,6 @@ public:
     }
 
 private:
-    // How many of a match's first bytes, at output position `position`, come from before the
-    // stream's start.
-    static std::uint32_t zeros_before_start(std::uint64_t position, std::uint32_t distance, std::uint32_t length) {
-        return distance > position ? static_cast<std::uint32_t>(std::min<std::uint64_t>(length, distance - position))
-                                   : 0;
-    }
-
     static std::uint32_t next(std::uint32_t at) { return at + 1 == kLength ? 0 : at + 1; }
     static std::uint32_t next_by(std::uint32_t at, std::uint32_t count) {
         return at + count >= kLength ? at + count - kLength : at + count;
@@ -173,7 +152,7 @@ public:
 
     bool match(std::uint32_t distance, std::uint32_t length) {
         if (!room_for(length)) return false;
-        copy_with_zeros_before_start(buffer_ + size_, distance, length);
+        copy_with_zeros_before_start(buffer_ + size_, size_, distance, length);
         size_ += length;
         return true;
     }
@@ -181,11 +160,7 @@ public:
     std::uint8_t* cursor() const { return buffer_ + size_; }
     std::uint8_t* fast_end() const { return buffer_ + (capacity_ > kWildOverrun ? capacity_ - kWildOverrun : 0); }
     std::uint8_t* history() const { return buffer_; }
-    // A match that begins before the start: zero bytes up to it, then the output's own.
-    bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
-        copy_with_zeros_before_start(at, distance, length);
-        return true;
-    }
+    static constexpr std::uint32_t turn() { return 0; }
     void commit(std::uint8_t* at) { size_ = static_cast<std::size_t>(at - buffer_); }
 
     std::size_t size() const { return size_; }
@@ -193,13 +168,6 @@ public:
     bool full() const { return full_; }
 
 private:
-    // Byte by byte and forward, so that an overlapping copy repeats the last `distance` bytes.
-    void copy_with_zeros_before_start(std::uint8_t* at, std::uint32_t distance, std::uint32_t length) const {
-        const auto position = static_cast<std::size_t>(at - buffer_);
-        for (std::uint32_t i = 0; i < length; ++i)
-            at[i] = position + i >= distance ? at[std::ptrdiff_t{i} - std::ptrdiff_t{distance}] : 0;
-    }
-
     bool room_for(std::uint32_t count) {
         full_ = capacity_ - size_ < count;
         return !full_;

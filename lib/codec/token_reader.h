@@ -16,10 +16,10 @@
 //                                // such start are writable
 //   std::uint8_t* history();     // the window's first byte: a match whose source lies at or
 //                                // after it copies from `at - distance`
-//   bool far_match(std::uint8_t* at, std::uint32_t distance, std::uint32_t length);
-//                                // copies a match whose source begins before history(), with
-//                                // kWildOverrun writable bytes at `at`; false, writing nothing,
-//                                // when only the careful path can serve it
+//   std::uint32_t turn();        // 0 while history() is the output's first byte, so that a
+//                                // source before it lies before the start and reads zeros;
+//                                // else a ring's length: such a source lies that far on, on the
+//                                // ring's older turn, and fast_end() is at most history() + turn()
 //   void commit(std::uint8_t* at);  // the decoded bytes end at `at`, below fast_end() + 64
 #pragma once
 
@@ -47,55 +47,86 @@ struct ReaderState {
 inline thread_local std::uint64_t fast_loop_output = 0;
 
 // How many tokens ahead of the one it decodes the fast loop prefetches a match source: enough to
-// cover a miss, and few enough that the requests in flight fit the processor's miss buffers (64
-// took about 1.06 times as long as 32 on the text and on the tar).
-inline constexpr int kPrefetchTokens = 32;
+// cover a miss, and few enough that the requests in flight fit the processor's miss buffers (16
+// took about 1.12 times as long as 32, and 32 about 1.05 times as long as 40, on the text and on
+// the tar; 48 and 64 no less than 40).
+inline constexpr int kPrefetchTokens = 40;
 
 namespace detail {
 
+// Where a match's source may lie, for one run of the fast loop:
+//   Inside       behind the cursor, at or after the history's start;
+//   BeforeStart  also before the start of the output, which is the history's start;
+//   OlderTurn    also before the ring's start, on its older turn, `turn()` bytes on.
+enum class Reach { Inside, BeforeStart, OlderTurn };
+
 // Decodes whole tokens from `in` at `out` while a token starts below `in_last` and `out_end`.
-// kNearStart: the output is within 16 MiB of the history's start, so a distance may reach
-// before it. Returns the cursor; `in` is left at the first token not decoded.
-template <bool kNearStart, class Window>
-std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
+// Returns the cursor; `in` is left at the first token not decoded.
+template <Reach kReach, class Window>
+[[gnu::noinline]] std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
                         std::uint8_t* out, std::uint8_t* const out_end) {
     // The cursors live in registers: the copies' stores could alias anything reached through a
     // reference, which would put the input cursor's update on every token's critical path.
     const std::uint8_t* in = input;
-    const std::uint8_t* const history = window.history();
+    const auto history = reinterpret_cast<std::uintptr_t>(window.history());
+    const std::uintptr_t turn = window.turn();
+    // The source of a match `distance` back from `at`, moved onto the older turn when it lies
+    // before the ring's start: by a mask rather than a branch, since which way it goes follows
+    // the data (on the tar, 7 of every 100 tokens go there).
+    const auto source_of = [&](std::uintptr_t at, std::uint32_t distance) {
+        const std::uintptr_t from = at - distance;
+        if (kReach != Reach::OlderTurn) return from;
+        return from + (turn & (0 - std::uintptr_t{distance > at - history}));
+    };
     // A second cursor takes the headers kPrefetchTokens tokens ahead and prefetches their match
     // sources: far matches in a 16 MiB history mostly miss the cache (and the TLB), and their
-    // addresses depend only on the token lengths, not on the bytes copied. A literal run's
+    // addresses depend only on the token lengths, not on the bytes copied. Both cache lines that
+    // the copy's 64 bytes may touch: the second one too cut the time by a fifth. A literal run's
     // "source" is a few bytes behind its own output, which is at hand anyway.
     const std::uint8_t* ahead = in;
     auto ahead_out = reinterpret_cast<std::uintptr_t>(out);  // where the token at `ahead` writes
     const auto step_ahead = [&] {
         const TokenShape& shape = kTokenShapes.of[*ahead];
-        __builtin_prefetch(reinterpret_cast<const void*>(ahead_out - token_distance(ahead, shape)));
+        const std::uintptr_t from = source_of(ahead_out, token_distance(ahead, shape));
+        __builtin_prefetch(reinterpret_cast<const void*>(from));
+        __builtin_prefetch(reinterpret_cast<const void*>(from + kWildOverrun - 1));
         ahead += shape.size;
         ahead_out += shape.length;
     };
     for (int i = 0; i < kPrefetchTokens && ahead <= in_last; ++i) step_ahead();
     while (in <= in_last && out < out_end) {
         if (ahead <= in_last) step_ahead();
-        const std::uint8_t header = *in;
+        // The input cursor moves on first: the next header's load waits on nothing else.
+        const std::uint8_t* const token = in;
+        const std::uint8_t header = *token;
         const TokenShape shape = kTokenShapes.of[header];
-        const std::uint32_t distance = token_distance(in, shape);
-        // A literal run's distance is the base that passes both tests: the loop runs at least
-        // that far past the history's start.
-        const bool before_history = kNearStart && distance > static_cast<std::uint64_t>(out - history);
-        if (distance < kLiteralDistanceBase || before_history) [[unlikely]] {
-            if (!before_history) {
-                wild_copy_overlapping(out, distance, shape.length);
-            } else if (!window.far_match(out, distance, shape.length)) {
+        in += shape.size;
+        const std::uint32_t distance = token_distance(token, shape);
+        const std::uintptr_t from = source_of(reinterpret_cast<std::uintptr_t>(out), distance);
+        // A literal run's distance is the base that passes the tests below: the loop runs at
+        // least that far past the history's start. On the older turn, a source that runs over
+        // the ring's end is the careful path's, and so are the few tokens near the end whose
+        // distance base would seem to.
+        const bool before_start =
+            kReach == Reach::BeforeStart && distance > reinterpret_cast<std::uintptr_t>(out) - history;
+        const bool over_end = kReach == Reach::OlderTurn && from + shape.length > history + turn;
+        if (distance < kLiteralDistanceBase || before_start || over_end) [[unlikely]] {
+            if (over_end) {
+                in = token;
                 break;
+            }
+            if (before_start) {
+                copy_with_zeros_before_start(out, reinterpret_cast<std::uintptr_t>(out) - history, distance,
+                                             shape.length);
+            } else {
+                wild_copy_overlapping(out, distance, shape.length);
             }
         } else {
             // One copy for both kinds, from a source chosen without a branch.
-            const std::uint8_t* const source = header < kShortMatchForm ? in + 1 : out - distance;
-            wild_copy_apart(out, source, shape.length);
+            const std::uint8_t* const source =
+                header < kShortMatchForm ? token + 1 : reinterpret_cast<const std::uint8_t*>(from);
+            wild_copy_apart(out, source);
         }
-        in += shape.size;
         out += shape.length;
     }
     input = in;
@@ -120,10 +151,11 @@ const std::uint8_t* read_fast(Window& window, const std::uint8_t* in, const std:
     bool far_served = true;
     if (into_history < kRingSize) {
         std::uint8_t* const near_end = out + std::min<std::size_t>(kRingSize - into_history, out_end - out);
-        out = fast_loop<true>(window, in, in_last, out, near_end);
+        out = window.turn() == 0 ? fast_loop<Reach::BeforeStart>(window, in, in_last, out, near_end)
+                                 : fast_loop<Reach::OlderTurn>(window, in, in_last, out, near_end);
         far_served = out >= near_end;
     }
-    if (far_served) out = fast_loop<false>(window, in, in_last, out, out_end);
+    if (far_served) out = fast_loop<Reach::Inside>(window, in, in_last, out, out_end);
     fast_loop_output += static_cast<std::uint64_t>(out - start);
     window.commit(out);
     return in;

@@ -1,4 +1,5 @@
-// Fixed-size copies for the decoder's fast loop.
+// The decoder's copies: fixed-size moves for the fast loop, and the plain copy of a match that
+// reaches before the start of the output.
 //
 // A token produces at most 64 bytes, and the fast loop copies them in whole 8- or 16-byte moves
 // that may run past the token's end: every copy below writes at most kWildOverrun bytes from its
@@ -7,6 +8,8 @@
 // fixed-size memcpy calls, which the compiler turns into single unaligned loads and stores.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -29,15 +32,15 @@ inline void move16(std::uint8_t* dst, const std::uint8_t* src) {
 
 // Copies 1 to 64 bytes from a source that does not overlap the destination closer than 16 bytes:
 // literal bytes in the input, or a match source at least 16 bytes before dst or behind it in
-// memory (a ring's older turn). Reads and writes 32 or 64 bytes; each 16-byte move reads only
-// bytes that earlier moves have finished.
-inline void wild_copy_apart(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t length) {
+// memory (a ring's older turn). Reads and writes 64 bytes whatever the length: a test of the
+// length, which the processor cannot foresee, cost more than the moves it saved (the fast loop
+// took 1.07 times as long with one on the text and the tar). Each 16-byte move reads only bytes
+// that earlier moves have finished.
+inline void wild_copy_apart(std::uint8_t* dst, const std::uint8_t* src) {
     detail::move16(dst, src);
     detail::move16(dst + 16, src + 16);
-    if (length > 32) {
-        detail::move16(dst + 32, src + 32);
-        detail::move16(dst + 48, src + 48);
-    }
+    detail::move16(dst + 32, src + 32);
+    detail::move16(dst + 48, src + 48);
 }
 
 // Copies a match of 1 to 64 bytes from `distance` bytes back, 1 <= distance < 16, so that the
@@ -57,6 +60,22 @@ inline void wild_copy_overlapping(std::uint8_t* dst, std::uint32_t distance, std
     const std::uint32_t widened = distance * ((8 + distance - 1) / distance);
     const std::uint8_t* from = dst - widened;
     for (std::uint32_t i = 8; i < length; i += 8) detail::move8(dst + i, from + i);
+}
+
+// How many of the first bytes of a match at output position `position` lie before the start of
+// the output.
+inline std::uint32_t zeros_before_start(std::uint64_t position, std::uint32_t distance, std::uint32_t length) {
+    return distance > position ? static_cast<std::uint32_t>(std::min<std::uint64_t>(length, distance - position)) : 0;
+}
+
+// Copies a match of 1 to 64 bytes at `at`, output position `position`, where the output is
+// linear from its start: zero bytes for the part of the source before the start, then the
+// output's own. Byte by byte and forward, so that an overlapping copy repeats the last `distance`
+// bytes. Writes exactly `length` bytes.
+inline void copy_with_zeros_before_start(std::uint8_t* at, std::uint64_t position, std::uint32_t distance,
+                                         std::uint32_t length) {
+    const std::uint32_t zeros = zeros_before_start(position, distance, length);
+    for (std::uint32_t i = 0; i < length; ++i) at[i] = i < zeros ? 0 : at[std::ptrdiff_t{i} - std::ptrdiff_t{distance}];
 }
 
 }  // namespace qmsh

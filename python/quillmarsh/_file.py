@@ -2,11 +2,10 @@
 
 import builtins
 import io
-import operator
 import os
 
 from ._errors import TruncatedError
-from ._quillmarsh import Compressor, Decompressor, decompress
+from ._quillmarsh import Compressor, Decompressor, check_compress_options, decompress
 
 # Compressed bytes read per step: the decoded piece this gives is all a reader holds beside the
 # decoder's history.
@@ -23,21 +22,6 @@ def _refuse_append(mode):
         "do not decode to the two inputs one after the other, since a match of the second may "
         "reach back into the bytes of the first"
     )
-
-
-def _check_compress_options(near_distance, threads):
-    if not isinstance(near_distance, int):
-        raise TypeError(f"near_distance must be a bool, not {type(near_distance).__name__!r}")
-    if near_distance not in (0, 1):
-        raise ValueError(f"near_distance must be True or False, not {near_distance!r}")
-    try:
-        if isinstance(threads, bool):
-            raise TypeError
-        threads = operator.index(threads)
-    except TypeError:
-        raise TypeError(f"threads must be an int, not {type(threads).__name__!r}") from None
-    if threads < 0:
-        raise ValueError(f"threads must be 0 (one per processor) or a positive number of threads, not {threads!r}")
 
 
 class QmshFile(io.BufferedIOBase):
@@ -67,24 +51,23 @@ class QmshFile(io.BufferedIOBase):
         if mode not in _BINARY_MODES:
             raise ValueError(f"mode must be 'rb', 'wb' or 'xb' (or 'r', 'w', 'x'), not {mode!r}")
         self._mode = _BINARY_MODES[mode]
-        _check_compress_options(near_distance, threads)
-        if isinstance(file, (str, bytes, os.PathLike)):
-            self._fp = builtins.open(file, self._mode)
-            self._owns_fp = True
-            self._name = os.fspath(file)
-        elif hasattr(file, "read" if self._mode == "rb" else "write"):
-            self._fp = file
-            self._owns_fp = False
-            self._name = getattr(file, "name", "")
-        else:
+        is_path = isinstance(file, (str, bytes, os.PathLike))
+        if not is_path and not hasattr(file, "read" if self._mode == "rb" else "write"):
             raise TypeError(f"file must be a path or a binary file object, not {type(file).__name__!r}")
+        # The binding checks the options, before the file is opened: a refused option, or a
+        # compressor the memory cannot hold, leaves the path untouched.
+        if self._mode == "rb":
+            check_compress_options(near_distance=near_distance, threads=threads)
+        else:
+            self._compressor = Compressor(near_distance=near_distance, threads=threads)
+        self._owns_fp = is_path
+        self._fp = builtins.open(file, self._mode) if is_path else file
+        self._name = os.fspath(file) if is_path else getattr(file, "name", "")
         self._position = 0
         try:
             if self._mode == "rb":
                 self._start = self._fp.tell() if self._fp_seekable() else 0
                 self._reset_reader()
-            else:
-                self._compressor = Compressor(near_distance=near_distance, threads=threads)
         except BaseException:
             if self._owns_fp:
                 self._fp.close()

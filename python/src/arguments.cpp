@@ -9,6 +9,17 @@ namespace {
 
 std::string type_name(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
 
+bool near_distance_argument(py::handle value) {
+    if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
+    if (PyLong_Check(value.ptr())) {
+        const long number = PyLong_AsLong(value.ptr());
+        if (number == 0 || number == 1) return number == 1;
+        PyErr_Clear();
+        throw py::value_error("near_distance must be True or False, not " + py::repr(value).cast<std::string>());
+    }
+    throw py::type_error("near_distance must be a bool, not '" + type_name(value) + "'");
+}
+
 }  // namespace
 
 ByteView::ByteView(py::handle object, const char* argument) {
@@ -24,17 +35,6 @@ ByteView::ByteView(py::handle object, const char* argument) {
     }
 }
 
-bool near_distance_argument(py::handle value) {
-    if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
-    if (PyLong_Check(value.ptr())) {
-        const long number = PyLong_AsLong(value.ptr());
-        if (number == 0 || number == 1) return number == 1;
-        PyErr_Clear();
-        throw py::value_error("near_distance must be True or False, not " + py::repr(value).cast<std::string>());
-    }
-    throw py::type_error("near_distance must be a bool, not '" + type_name(value) + "'");
-}
-
 unsigned threads_argument(py::handle value) {
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
         throw py::type_error("threads must be an int, not '" + type_name(value) + "'");
@@ -46,6 +46,14 @@ unsigned threads_argument(py::handle value) {
         throw py::value_error("threads must be 0 (one per processor) or a positive number of threads, not " +
                               py::repr(value).cast<std::string>());
     return static_cast<unsigned>(count);
+}
+
+qmsh_compress_options compress_options(py::handle near_distance, py::handle threads) {
+    qmsh_compress_options options;
+    qmsh_compress_options_init(&options);
+    options.near_distance = near_distance_argument(near_distance);
+    options.threads = threads_argument(threads);
+    return options;
 }
 
 }  // namespace quillmarsh_python

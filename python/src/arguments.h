@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pybind11/pybind11.h>
+#include <quillmarsh/qmsh.h>
 
 #include <cstddef>
 
@@ -27,9 +28,11 @@ private:
     Py_buffer view_{};
 };
 
-// near_distance: True or False (or the integers 0 and 1).
-bool near_distance_argument(py::handle value);
 // threads: a whole number from 0 (one per processor) up.
 unsigned threads_argument(py::handle value);
+
+// The compressor's options from the keywords of compress(), Compressor() and open(), each one
+// checked: near_distance True or False (or the integers 0 and 1), threads as above.
+qmsh_compress_options compress_options(py::handle near_distance, py::handle threads);
 
 }  // namespace quillmarsh_python

@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 #include <quillmarsh/qmsh.h>
 
+#include "arguments.h"
 #include "one_shot.h"
 #include "streaming.h"
 
@@ -28,6 +29,14 @@ The bytes are those that the program's mode c writes (mode C with near_distance=
 thread count: threads=0 runs one thread per processor the process may use. The GIL is released
 while the library works. The call holds the compressor's 1 GiB match table (filled lazily by the
 system) and its 32 MiB block buffer for its duration.)");
+    module.def(
+        "check_compress_options",
+        [](py::handle near_distance, py::handle threads) { quillmarsh_python::compress_options(near_distance, threads); },
+        "near_distance"_a = false, "threads"_a = 0,
+        R"(check_compress_options(near_distance=False, threads=0) -> None
+
+Raises the error that compress() and Compressor() raise for these options, if any: for a file
+opened to be read, whose options are not used.)");
     module.def("decompress", &quillmarsh_python::decompress, "data"_a,
                R"(decompress(data) -> bytes
 

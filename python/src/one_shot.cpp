@@ -45,10 +45,7 @@ std::uint64_t largest_output(std::size_t input_size) { return std::uint64_t{inpu
 }  // namespace
 
 py::bytes compress(py::handle data, py::handle near_distance, py::handle threads) {
-    qmsh_compress_options options;
-    qmsh_compress_options_init(&options);
-    options.near_distance = near_distance_argument(near_distance);
-    options.threads = threads_argument(threads);
+    const qmsh_compress_options options = compress_options(near_distance, threads);
     const ByteView input(data, "data");
     const std::size_t bound = qmsh_compress_bound(input.size());
     if (bound == 0) throw std::bad_alloc();

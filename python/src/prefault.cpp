@@ -1,42 +1,22 @@
 #include "prefault.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <system_error>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "system/memory.h"
 
 namespace quillmarsh_python {
 
 namespace {
 
 constexpr std::size_t kWorthFrom = std::size_t{8} << 20;  // smaller results fault in quickly anyway
-constexpr std::size_t kStep = std::size_t{2} << 20;
+constexpr std::size_t kStep = qmsh::system::kLargePage;
 constexpr std::size_t kAhead = std::size_t{32} << 20;
-
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-constexpr bool kOffered = true;
-
-// Backs the whole pages of [at, at + size); false where the system refuses.
-bool populate(char* at, std::size_t size) {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) / page * page;
-    return end <= first || madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
-}
-#else
-constexpr bool kOffered = false;
-
-bool populate(char*, std::size_t) { return false; }
-#endif
 
 }  // namespace
 
 Prefaulter::Prefaulter(char* begin, std::size_t size) : begin_(begin), size_(size) {
-    if (!kOffered || size < kWorthFrom) return;
+    if (size < kWorthFrom) return;
     try {
         thread_ = std::thread(&Prefaulter::run, this);
     } catch (const std::system_error&) {
@@ -74,7 +54,8 @@ void Prefaulter::run() {
             limit = std::min(size_, produced_ + kAhead);
         }
         const std::size_t step = std::min(kStep, limit - done);
-        if (!populate(begin_ + done, step)) return;
+        // A system that offers no such call ends the thread at its first step.
+        if (!qmsh::system::populate_pages(begin_ + done, step)) return;
         done += step;
     }
 }

@@ -1,8 +1,9 @@
 // Faulting in the pages of a fresh result ahead of the decoder that fills it, on a thread of its
 // own: the first write into each page of a new buffer costs a page fault, and taken one by one
 // inside the decoder they cost about as much as the decoding. The thread has the system back the
-// pages (Linux's MADV_POPULATE_WRITE, which changes no byte, so the decoder may write meanwhile)
-// while staying a bounded distance ahead of the bytes produced. Elsewhere it does nothing.
+// pages (the project's populate_pages, which changes no byte, so the decoder may write meanwhile)
+// while staying a bounded distance ahead of the bytes produced. Where the system offers no such
+// call, the thread ends at its first step.
 #pragma once
 
 #include <condition_variable>

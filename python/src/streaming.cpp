@@ -36,10 +36,7 @@ int Collected::write(void* context, const void* bytes, size_t size) {
 }
 
 Compressor::Compressor(py::handle near_distance, py::handle threads) {
-    qmsh_compress_options options;
-    qmsh_compress_options_init(&options);
-    options.near_distance = near_distance_argument(near_distance);
-    options.threads = threads_argument(threads);
+    const qmsh_compress_options options = compress_options(near_distance, threads);
     qmsh_compressor* handle = nullptr;
     const qmsh_status status = exclusively(
         in_use_, [&] { return qmsh_compressor_create(&options, &Collected::write, &collected_, &handle); });

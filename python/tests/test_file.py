@@ -294,6 +294,12 @@ def test_arguments_refused(tmp_path):
     with pytest.raises(TypeError, match="near_distance"):
         quillmarsh.open(path, "wb", near_distance="yes")
     assert not path.exists()
+    path.write_bytes(b"kept")
+    for mode in ("wb", "rb"):
+        with pytest.raises(ValueError, match="threads must be 0"):
+            quillmarsh.open(path, mode, threads=-1)
+    assert path.read_bytes() == b"kept"
+    path.unlink()
     with quillmarsh.open(path, "wb") as qmsh:
         with pytest.raises(TypeError, match="data"):
             qmsh.write("text")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -37,6 +38,12 @@ bool wanted(const GrepOptions& options, const std::string& path) {
     return options.includes.empty() || any_matches(options.includes, name);
 }
 
+// `name` inside the directory `directory` ("" for the working one), as the walk names it.
+std::string inside(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
 void walk(const GrepOptions& options, const std::string& directory, const std::string& shown, InputList& list) {
     std::error_code error;
     std::vector<std::string> names;
@@ -49,14 +56,17 @@ void walk(const GrepOptions& options, const std::string& directory, const std::s
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const std::string path = directory.empty() ? name : (directory.back() == '/' ? directory + name : directory + "/" + name);
-        const std::string label = shown.empty() ? name : (shown.back() == '/' ? shown + name : shown + "/" + name);
+        const std::string path = inside(directory, name);
+        const std::string label = inside(shown, name);
         std::error_code status_error;
         const fs::file_status link = fs::symlink_status(path, status_error);
         // -r follows no symbolic link found in the walk; -R follows them all.
         if (fs::is_symlink(link) && !options.dereference) continue;
         const fs::file_status status = fs::status(path, status_error);
-        if (fs::is_directory(status)) {
+        if (status_error) {
+            // A link that leads nowhere, which -R was asked to follow.
+            list.inputs.push_back({path, label, false, std::strerror(ENOENT)});
+        } else if (fs::is_directory(status)) {
             walk(options, path, label, list);
         } else if (fs::is_regular_file(status) && wanted(options, path)) {
             list.inputs.push_back({path, label, decodes(options, path, false), ""});

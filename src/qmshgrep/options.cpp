@@ -148,6 +148,7 @@ bool add_pattern_file(GrepOptions& options, const std::string& name) {
 
 bool apply(GrepOptions& options, char letter, const std::string& value) {
     auto context_length = [&](std::optional<std::size_t>* target) {
+        options.context_given = true;
         const std::optional<std::uint64_t> number = whole_number(value);
         if (!number) {
             report(value + ": invalid context length argument");

@@ -29,6 +29,7 @@ struct GrepOptions {
     std::optional<std::size_t> before;
     std::optional<std::size_t> after;
     std::size_t context = 0;
+    bool context_given = false;  // -A, -B or -C, even of 0 lines: grep then separates the groups
     std::optional<std::string> group_separator = std::string("--");
     ColorWhen color = ColorWhen::Never;
     bool null_after_name = false;

@@ -98,6 +98,17 @@ void json_stats(std::string& out, const JsonTotals& totals) {
 
 }  // namespace
 
+JsonTotals& JsonTotals::operator+=(const JsonTotals& other) {
+    searches += other.searches;
+    searches_with_match += other.searches_with_match;
+    bytes_searched += other.bytes_searched;
+    bytes_printed += other.bytes_printed;
+    matched_lines += other.matched_lines;
+    matches += other.matches;
+    elapsed += other.elapsed;
+    return *this;
+}
+
 Colors colors_from_environment() {
     Colors colors;
     const char* text = std::getenv("GREP_COLORS");
@@ -162,8 +173,7 @@ bool TextOutput::line(const qmshgrep::Line& line) {
 
 void TextOutput::text_line(const qmshgrep::Line& line) {
     const bool selected = line.kind == qmshgrep::LineKind::Selected;
-    const bool context = *options_.before > 0 || *options_.after > 0;
-    if (context && options_.group_separator) {
+    if (options_.context_given && options_.group_separator) {
         const std::string separator =
             settings_.colors != nullptr && !settings_.colors->separator.empty()
                 ? "\33[" + settings_.colors->separator + "m" + (settings_.colors->erase_line ? "\33[K" : "") +
@@ -197,19 +207,30 @@ void TextOutput::text_line(const qmshgrep::Line& line) {
         return;
     }
     prefix(selected ? ':' : '-', line.number, line.offset);
-    if (colors == nullptr) {
+    if (colors == nullptr && line.size >= kFlushSize) {
+        // A long line goes out from where it lies, not through a copy in the buffer.
+        flush();
+        out_.put(job_, 0, std::string_view(bytes, line.size));
+    } else if (colors == nullptr) {
         buffer_.append(bytes, line.size);
     } else {
         const std::string& match_color = selected ? colors->selected_match : colors->context_match;
         const std::string& line_color = selected ? colors->selected_line : colors->context_line;
+        // grep's order: the line's colour from its start and again after each match that more
+        // text follows, ended once after the last text.
+        const std::string erase = colors->erase_line ? "\33[K" : "";
+        const std::string line_start = line_color.empty() ? "" : "\33[" + line_color + "m" + erase;
+        buffer_ += line_start;
         std::size_t at = 0;
         for (std::size_t i = 0; i < line.span_count; ++i) {
             const qmshgrep::Span& span = line.spans[i];
-            colored(line_color, bytes + at, span.begin - at);
+            buffer_.append(bytes + at, span.begin - at);
             colored(match_color, bytes + span.begin, span.end - span.begin);
             at = span.end;
+            if (at < line.size) buffer_ += line_start;
         }
-        colored(line_color, bytes + at, line.size - at);
+        buffer_.append(bytes + at, line.size - at);
+        if (!line_color.empty() && at < line.size) buffer_ += "\33[m" + erase;
     }
     buffer_ += '\n';
 }
@@ -297,13 +318,7 @@ bool TextOutput::finish(const qmshgrep::SearchResult& result, JsonTotals& totals
             event += "}}\n";
             buffer_ += event;
         }
-        totals.searches += mine.searches;
-        totals.searches_with_match += mine.searches_with_match;
-        totals.bytes_searched += mine.bytes_searched;
-        totals.bytes_printed += mine.bytes_printed;
-        totals.matched_lines += mine.matched_lines;
-        totals.matches += mine.matches;
-        totals.elapsed += mine.elapsed;
+        totals += mine;
         break;
     }
     default: break;

@@ -1,7 +1,7 @@
 // The matcher against GNU grep: for a table of patterns and options, the lines that a scan of a
 // file's buffer with find() selects are the lines /usr/bin/grep selects in the same file, in the
-// C locale and in C.UTF-8, each case through the path it is meant to take; and an invalid
-// pattern gets grep's message.
+// C locale and in C.UTF-8, each case through the path it is meant to take, with grep's warnings;
+// and an invalid pattern gets grep's message.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -107,6 +107,9 @@ const Case kCases[] = {
     {{"^"}, "G", "RR"},
     {{"\\`x", "x\\'"}, "G", "RR"},
     {{"\\<foo", "bar\\>"}, "G", "RR"},
+    {{"\\B*", "\\<\\{1"}, "G", "RR"},  // repetitions after word assertions
+    {{"x\\>*"}, "G", "RR"},
+    {{"x\\>*", "\\<?a"}, "E", "RR"},
     {{"\\bfoo\\b"}, "G", "RR"},
     {{"\\Bfoo"}, "G", "RR"},
     {{"\\w\\W\\w"}, "G", "RR"},
@@ -132,6 +135,8 @@ const Case kCases[] = {
     {{"[a-]x"}, "G", "RR"},
     {{"caf."}, "Gw", "RR"},
     {{"[a-z]*"}, "Gw", "RR"},  // grep retries shorter and later matches
+    {{"[[:punct:]]*"}, "Ew", "RR"},  // in UTF-8 never shortening one to nothing
+    {{"\\(+\\)*\\1*"}, "Gw", "RR"},  // nor for back-references in the C locale
     {{"o*"}, "Gw", "RR"},
     {{"x*"}, "Gx", "RR"},
     {{".*foo"}, "Gx", "RR"},
@@ -159,7 +164,11 @@ const Case kCases[] = {
     {{"a{,2}b"}, "E", "RR"},
     {{"a{1}{2}"}, "E", "RR"},
     {{"a+?b"}, "E", "RR"},
+    {{"a|*b", "(?c)"}, "E", "RR"},
+    {{"^*a", "x{,2}"}, "E", "RR"},
     {{"a*+"}, "Ex", "RR"},
+    {{".***[[:alpha:]]|"}, "Ex", "RR"},  // stacked repetitions that PCRE2 would backtrack through
+    {{"{}a", "x|{2,1}a"}, "E", "RR"},   // an invalid interval with nothing to repeat is literal
     {{"(|a)x"}, "E", "RR"},
     {{"x|"}, "E", "RR"},
     {{"()"}, "E", "RR"},
@@ -195,6 +204,8 @@ const Case kCases[] = {
     {{"a\\{2,1\\}"}, "G", "--"},
     {{"a{2,1}"}, "E", "--"},
     {{"a{1,2,3}"}, "E", "--"},
+    {{"["}, "G", "--"},
+    {{"a[^"}, "E", "--"},
     {{"a{}"}, "E", "--"},
     {{"a\\{99999\\}"}, "G", "--"},
     {{"a{,32768}"}, "E", "--"},
@@ -218,6 +229,7 @@ struct GrepResult {
     int status = 0;
     std::set<std::size_t> lines;  // numbered from 1
     std::string message;          // the first line of standard error that is not a warning, unprefixed
+    std::vector<std::string> warnings;
 };
 
 std::string slurp(const std::filesystem::path& path) {
@@ -266,7 +278,11 @@ protected:
             std::string line = err.substr(at, end - at);
             const std::string program = "/usr/bin/grep: ";
             if (line.rfind(program, 0) == 0) line.erase(0, program.size());
-            if (line.rfind("warning:", 0) != 0 && result.message.empty()) result.message = line;
+            if (line.rfind("warning:", 0) == 0) {
+                result.warnings.push_back(line);
+            } else if (result.message.empty()) {
+                result.message = line;
+            }
             at = end + 1;
         }
         return result;
@@ -343,6 +359,7 @@ TEST_F(GrepDifferential, SelectsTheLinesGrepSelects) {
             ASSERT_NE(grep.status, 2) << name << ": " << grep.message;
             ASSERT_NE(matcher, nullptr) << name << ": " << error;
             EXPECT_EQ(matcher->path(), path == 'L' ? MatcherPath::Literal : MatcherPath::Regex) << name;
+            EXPECT_EQ(qmshgrep::pattern_warnings(test.patterns, options_of(test, utf8)), grep.warnings) << name;
             const std::set<std::size_t> lines = matcher_lines(*matcher, corpus);
             EXPECT_EQ(lines, grep.lines) << name;
         }

@@ -9,6 +9,7 @@
 
 #include "pattern/literal_search.h"
 #include "pattern/matcher.h"
+#include "pattern/multi_literal_search.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ TEST(LiteralSearch, AgreesWithByteByByteSearchOnRandomBuffers) {
 
         // A buffer placed at every alignment, so that the vector loops start and end everywhere.
         const std::vector<std::uint8_t> text = random_text(random, random() % 300);
-        std::vector<std::uint8_t> storage(text.size() + 64);
         const std::size_t shift = random() % 64;
+        std::vector<std::uint8_t> storage(shift + text.size());  // nothing after: overruns show
         std::copy(text.begin(), text.end(), storage.begin() + shift);
         const std::uint8_t* buffer = storage.data() + shift;
         for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 40) {
@@ -124,7 +125,7 @@ TEST(LiteralSearch, FindsTheOneHitAtEveryPositionOfALongBuffer) {
 }
 
 // Each of the scan's loops on its own against the plain search, so that the narrower loops are
-// tested on a processor that would pick the widest.
+// tested on a processor that would pick the widest, for one literal and for several at once.
 TEST(LiteralSearch, EveryScanLoopAgreesWithTheByteByByteSearch) {
     using qmshgrep::LiteralScan;
     std::mt19937 random(27);
@@ -134,17 +135,26 @@ TEST(LiteralSearch, EveryScanLoopAgreesWithTheByteByByteSearch) {
 #else
         if (scan != LiteralScan::Portable) continue;
 #endif
-        for (int round = 0; round < 2000; ++round) {
+        for (int round = 0; round < 4000; ++round) {
             PatternOptions options;
             options.ignore_case = random() % 2 == 0;
-            const std::string literal = random_literal(random, 1 + random() % 5);
-            const qmshgrep::LiteralSearch search(literal, options.ignore_case, scan);
-            ASSERT_EQ(search.scan(), scan);
+            // One literal through its own scan, or two to eight through the pass that tests
+            // them together.
+            std::vector<std::string> literals;
+            const std::size_t count = round % 2 == 0 ? 1 : 2 + random() % 7;
+            for (std::size_t i = 0; i < count; ++i) literals.push_back(random_literal(random, 1 + random() % 5));
+            std::vector<qmshgrep::LiteralSearch> searches;
+            for (const std::string& literal : literals) {
+                searches.emplace_back(literal, options.ignore_case, scan);
+                ASSERT_EQ(searches.back().scan(), scan);
+            }
             const std::vector<std::uint8_t> text = random_text(random, random() % 400);
             const std::size_t from = text.empty() ? 0 : random() % text.size();
             const std::size_t stop = from + random() % (text.size() + 1);
-            const auto expected = naive_find(text, from, {literal}, options);
-            const std::size_t found = search.find(text.data(), text.size(), from, stop);
+            const auto expected = naive_find(text, from, literals, options);
+            const std::size_t found =
+                count == 1 ? searches.front().find(text.data(), text.size(), from, stop)
+                           : qmshgrep::MultiLiteralSearch(searches).find(text.data(), text.size(), from, stop);
             if (expected && expected->begin < stop) {
                 ASSERT_EQ(found, expected->begin) << "round " << round;
             } else {

@@ -1,0 +1,33 @@
+// The texts that qmshgrep's command-line tests search, each built once when a test first asks for
+// it, and their QMSH streams made by the library.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "test_support.h"
+
+// The stream the library makes of `text` (one per text, kept for the run of the tests).
+const Bytes& packed_of(const Bytes& text);
+
+// Small texts, each showing a few things at once.
+const Bytes& verses();          // short words, case variants, repeated words, '.', '*' and a leading '-'
+const Bytes& sentences_text();  // 100 KB of generated sentences
+const Bytes& crlf_text();       // sentences whose lines end in CR LF
+const Bytes& unterminated();    // no line feed after its last line
+const Bytes& with_zero_byte();  // a zero byte on its second line
+const Bytes& invalid_utf8();    // an 0xFF byte on its second line
+const Bytes& non_ascii();       // letters beyond ASCII in UTF-8, in both cases
+const Bytes& no_match();        // a line that none of the tables' patterns selects
+const Bytes& empty_text();
+const Bytes& pattern_lines();   // two patterns for -f, one a line
+
+// The large ones, made at test time.
+// Lines of every length up to 200 bytes, 21 MiB in all, with kMarker laid across each MiB
+// boundary of the text and across the 16 MiB of the decoder's history.
+const Bytes& across_boundaries();
+// A line of 17 MiB, longer than the decoder's history, kMarker at its start, across its 16 MiB
+// and at its end, then a short line.
+const Bytes& longer_than_history();
+
+inline const std::string kMarker = "NEEDLE-0123456789-abcdefghijklmnopqrstuvwxyz-ACROSS";
