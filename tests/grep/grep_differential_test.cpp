@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pattern/matcher.h"
+#include "pattern/regex_matcher.h"
 
 namespace {
 
@@ -363,6 +364,29 @@ TEST_F(GrepDifferential, SelectsTheLinesGrepSelects) {
             const std::set<std::size_t> lines = matcher_lines(*matcher, corpus);
             EXPECT_EQ(lines, grep.lines) << name;
         }
+    }
+}
+
+// The scan for a required literal runs where PCRE2 has no first character of its own to scan for
+// (-i in UTF-8, where s also stands for U+017F), and the lines stay grep's.
+TEST_F(GrepDifferential, PrefilterRunsWherePcre2HasNoFirstCharacter) {
+    const std::string corpus = kCorpus;
+    const struct {
+        Case test;
+        bool utf8;
+        bool prefiltered;
+    } kPrefilterCases[] = {
+        {{{"spin_(un)?lock\\("}, "Ei", ""}, true, true},
+        {{{"lock\\(&", "(un)?lock\\(y"}, "Ei", ""}, true, true},
+        {{{"spin_(un)?lock\\("}, "Ei", ""}, false, false},
+        {{{"spin_(un)?lock\\("}, "E", ""}, true, false},
+    };
+    for (const auto& [test, utf8, prefiltered] : kPrefilterCases) {
+        std::string error;
+        const auto matcher = qmshgrep::compile_patterns(test.patterns, options_of(test, utf8), error);
+        ASSERT_NE(matcher, nullptr) << error;
+        EXPECT_EQ(qmshgrep::uses_literal_prefilter(*matcher), prefiltered) << describe(test, utf8);
+        EXPECT_EQ(matcher_lines(*matcher, corpus), run_grep(test, utf8).lines) << describe(test, utf8);
     }
 }
 
