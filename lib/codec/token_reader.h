@@ -63,7 +63,7 @@ enum class Reach { Inside, BeforeStart, OlderTurn };
 // Decodes whole tokens from `in` at `out` while a token starts below `in_last` and `out_end`.
 // Returns the cursor; `in` is left at the first token not decoded.
 template <Reach kReach, class Window>
-[[gnu::noinline]] std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
+std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
                         std::uint8_t* out, std::uint8_t* const out_end) {
     // The cursors live in registers: the copies' stores could alias anything reached through a
     // reference, which would put the input cursor's update on every token's critical path.
