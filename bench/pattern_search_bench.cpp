@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
         }
         const auto seconds = bench::paired_rounds(rounds, calls);
         const double ours = bench::median(seconds[0]);
-        const char* path = matcher->path() == qmshgrep::MatcherPath::Literal ? "literal" : "PCRE2";
+        const char* path = matcher->path() == qmshgrep::MatcherPath::Literal ? "literal"
+                           : qmshgrep::uses_literal_prefilter(*matcher)          ? "literal scan, PCRE2"
+                                                                                 : "PCRE2";
         std::printf("| %s (%s) | %s | %s | %s |", test.label, path, bench::grouped(lines).c_str(),
                     bench::rounded(ours * 1e3).c_str(), gigabytes_per_second(size, ours).c_str());
         if (test.grep_args != nullptr) {

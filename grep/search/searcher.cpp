@@ -1,11 +1,12 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "modes/piece_writer.h"
-#include "search/piece_scanner.h"
 #include "quillmarsh/qmsh.h"
+#include "search/piece_scanner.h"
 #include "search/search.h"
 
 namespace qmshgrep {

@@ -38,6 +38,12 @@ bool wanted(const GrepOptions& options, const std::string& path) {
     return options.includes.empty() || any_matches(options.includes, name);
 }
 
+// `name` inside the directory `directory` ("" for the working one), as the walk names it.
+std::string inside(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
 void walk(const GrepOptions& options, const std::string& directory, const std::string& shown, InputList& list) {
     std::error_code error;
     std::vector<std::string> names;
@@ -50,8 +56,8 @@ void walk(const GrepOptions& options, const std::string& directory, const std::s
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const std::string path = directory.empty() ? name : (directory.back() == '/' ? directory + name : directory + "/" + name);
-        const std::string label = shown.empty() ? name : (shown.back() == '/' ? shown + name : shown + "/" + name);
+        const std::string path = inside(directory, name);
+        const std::string label = inside(shown, name);
         std::error_code status_error;
         const fs::file_status link = fs::symlink_status(path, status_error);
         // -r follows no symbolic link found in the walk; -R follows them all.

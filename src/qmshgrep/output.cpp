@@ -98,6 +98,17 @@ void json_stats(std::string& out, const JsonTotals& totals) {
 
 }  // namespace
 
+JsonTotals& JsonTotals::operator+=(const JsonTotals& other) {
+    searches += other.searches;
+    searches_with_match += other.searches_with_match;
+    bytes_searched += other.bytes_searched;
+    bytes_printed += other.bytes_printed;
+    matched_lines += other.matched_lines;
+    matches += other.matches;
+    elapsed += other.elapsed;
+    return *this;
+}
+
 Colors colors_from_environment() {
     Colors colors;
     const char* text = std::getenv("GREP_COLORS");
@@ -196,7 +207,11 @@ void TextOutput::text_line(const qmshgrep::Line& line) {
         return;
     }
     prefix(selected ? ':' : '-', line.number, line.offset);
-    if (colors == nullptr) {
+    if (colors == nullptr && line.size >= kFlushSize) {
+        // A long line goes out from where it lies, not through a copy in the buffer.
+        flush();
+        out_.put(job_, 0, std::string_view(bytes, line.size));
+    } else if (colors == nullptr) {
         buffer_.append(bytes, line.size);
     } else {
         const std::string& match_color = selected ? colors->selected_match : colors->context_match;
@@ -303,13 +318,7 @@ bool TextOutput::finish(const qmshgrep::SearchResult& result, JsonTotals& totals
             event += "}}\n";
             buffer_ += event;
         }
-        totals.searches += mine.searches;
-        totals.searches_with_match += mine.searches_with_match;
-        totals.bytes_searched += mine.bytes_searched;
-        totals.bytes_printed += mine.bytes_printed;
-        totals.matched_lines += mine.matched_lines;
-        totals.matches += mine.matches;
-        totals.elapsed += mine.elapsed;
+        totals += mine;
         break;
     }
     default: break;

@@ -34,6 +34,8 @@ struct JsonTotals {
     std::uint64_t matched_lines = 0;
     std::uint64_t matches = 0;
     std::chrono::nanoseconds elapsed{0};
+
+    JsonTotals& operator+=(const JsonTotals& other);
 };
 
 struct OutputSettings {

@@ -30,7 +30,8 @@ class Collect : public LineSink {
 public:
     Collect(OrderedOutput& out, std::size_t job) : out_(out), job_(job) {}
     bool line(const Line& line) override {
-        return out_.put(job_, 0, std::to_string(job_) + ":" + std::string(reinterpret_cast<const char*>(line.bytes), line.size) + "\n");
+        const std::string text(reinterpret_cast<const char*>(line.bytes), line.size);
+        return out_.put(job_, 0, std::to_string(job_) + ":" + text + "\n");
     }
 
 private:
@@ -88,8 +89,10 @@ TEST(OrderedRuns, SearchesOnSeveralThreadsWithTheOutputInOrder) {
         std::string text;
         // Later files are shorter, so that they finish first; some print more than waits in memory.
         const std::size_t lines = (12 - i) * (i % 3 == 0 ? 60000 : 500);
-        for (std::size_t line = 0; line < lines; ++line) text += line % 3 == 0 ? "a word " + std::to_string(line) + "\n" : "none\n";
-        for (std::size_t line = 0; line < lines; line += 3) expected += std::to_string(i) + ":a word " + std::to_string(line) + "\n";
+        for (std::size_t line = 0; line < lines; ++line)
+            text += line % 3 == 0 ? "a word " + std::to_string(line) + "\n" : "none\n";
+        for (std::size_t line = 0; line < lines; line += 3)
+            expected += std::to_string(i) + ":a word " + std::to_string(line) + "\n";
         streams.push_back(stream_of(text));
     }
     std::set<std::thread::id> one;

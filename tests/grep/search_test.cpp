@@ -53,7 +53,8 @@ public:
     bool line(const Line& line) override {
         Reported reported{line.kind, line.number, line.offset,
                           std::string(reinterpret_cast<const char*>(line.bytes), line.size), line.has_newline, {}};
-        for (std::size_t i = 0; i < line.span_count; ++i) reported.spans.emplace_back(line.spans[i].begin, line.spans[i].end);
+        for (std::size_t i = 0; i < line.span_count; ++i)
+            reported.spans.emplace_back(line.spans[i].begin, line.spans[i].end);
         lines.push_back(std::move(reported));
         return stop_after == 0 || lines.size() < stop_after;
     }
@@ -286,7 +287,8 @@ TEST(Search, ReportsTheLinesBeforeACut) {
             Searcher searcher(pipelined);
             Recorder recorder;
             const SearchResult result =
-                searcher.search(reinterpret_cast<const std::uint8_t*>(stream.data()), cut, Format::Qmsh, options, recorder);
+                searcher.search(reinterpret_cast<const std::uint8_t*>(stream.data()), cut, Format::Qmsh, options,
+                                recorder);
             EXPECT_EQ(result.outcome, SearchResult::Outcome::Truncated);
             std::uint64_t selected = 0;
             expect_same(recorder.lines, reference(decoded, "needle", options, selected), "cut");
