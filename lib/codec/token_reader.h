@@ -50,10 +50,11 @@ struct ReaderState {
 inline thread_local std::uint64_t fast_loop_output = 0;
 
 // How many tokens ahead of the one it decodes the fast loop prefetches a match source: enough to
-// cover a miss, and few enough that the requests in flight fit the processor's miss buffers (16
-// took about 1.12 times as long as 32, and 32 about 1.05 times as long as 40, on the text and on
-// the tar; 48 and 64 no less than 40).
-inline constexpr int kPrefetchTokens = 40;
+// cover a miss, even one that goes to memory on a busy machine, whose cache others share. On the
+// text and the tar, 16 took about 1.12 times as long as 32, 32 about 1.05 times as long as 40,
+// and 40 up to 1.07 times as long as 64 while other programs loaded the machine; 96 no less than
+// 64.
+inline constexpr int kPrefetchTokens = 64;
 
 namespace detail {
 
@@ -66,7 +67,7 @@ enum class Reach { Inside, BeforeStart, OlderTurn };
 // Decodes whole tokens from `in` at `out` while a token starts below `in_last` and `out_end`.
 // Returns the cursor; `in` is left at the first token not decoded.
 template <Reach kReach, class Window>
-[[gnu::noinline]] std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
+std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
                         std::uint8_t* out, std::uint8_t* const out_end) {
     // The cursors live in registers: the copies' stores could alias anything reached through a
     // reference, which would put the input cursor's update on every token's critical path.

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "modes/decode_file.h"
-#include "run_outcome.h"
+#include "engine/decode_file.h"
+#include "engine/run.h"
 
 // Decodes input into output (null: nothing, a test) on `threads` threads (0: one per processor)
 // as decode_file does, with the same results. False, having read and written nothing, when the

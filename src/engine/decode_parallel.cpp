@@ -1,4 +1,4 @@
-#include "modes/decode_parallel.h"
+#include "engine/decode_parallel.h"
 
 #include <cerrno>
 

@@ -1,22 +1,22 @@
-#include "compress/block_compressor.h"
+#include "compress/stream_compressor.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "compress/compress_block.h"
+#include "compress/single_thread_compressor.h"
 #include "system/memory.h"
 
 namespace qmsh {
 
-BlockCompressor::BlockCompressor(std::uint32_t* table, const ParallelSettings& settings)
+StreamCompressor::StreamCompressor(std::uint32_t* table, const ParallelSettings& settings)
     : finder_{table}, settings_(settings) {}
 
-unsigned BlockCompressor::threads() const {
+unsigned StreamCompressor::threads() const {
     if (parallel_.has_value()) return parallel_->threads();
     return std::max(settings_.threads, 1u);
 }
 
-void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, bool near_distance,
+void StreamCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, bool near_distance,
                                      TokenOutput& out) {
     if (form_ != TableForm::Whole) {
         const std::int32_t positions = data_end - kBlockStart;
@@ -35,12 +35,12 @@ void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, 
     parallel_->compress_block(finder_, data, data_end, near_distance, out);
 }
 
-void BlockCompressor::start_stream() {
+void StreamCompressor::start_stream() {
     // A stream that another follows is larger than the directory holds, so the table is whole
     // (or still unused); the next stream's first block goes over the whole table, whose slots
     // hold the values that the directory's would.
     if (form_ == TableForm::Whole) std::memset(finder_.table, 0, std::size_t{kTableSlots} * sizeof *finder_.table);
-    std::fill(std::begin(finder_.HashValue), std::end(finder_.HashValue), 0u);
+    std::fill(std::begin(finder_.hashes), std::end(finder_.hashes), 0u);
 }
 
 }  // namespace qmsh
