@@ -1,9 +1,9 @@
 #include "grep.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "errors.h"
 
@@ -157,21 +157,23 @@ Search::~Search() {
 void Search::close() {
     batch_.clear();
     taken_ = 0;
-    if (!started_) {
-        ended_ = true;
-        return;
-    }
+    ended_ = true;
+    if (!started_) return;
     {
         std::lock_guard<std::mutex> held(lock_);
         stopping_ = true;
     }
     changed_.notify_all();
-    if (engine_.joinable()) {
-        // The engine may be waiting for the GIL to read the file object.
-        py::gil_scoped_release unlocked;
-        engine_.join();
-    }
-    ended_ = true;
+    join_engine();
+}
+
+// Under the GIL, so that of two Python threads ending the search only one joins the engine.
+void Search::join_engine() {
+    std::thread engine = std::move(engine_);
+    if (!engine.joinable()) return;
+    // The engine may be waiting for the GIL to read the file object.
+    py::gil_scoped_release unlocked;
+    engine.join();
 }
 
 const char* Search::matcher_path() const {
@@ -232,6 +234,10 @@ void Search::run() {
         sink.finish();
     } catch (const std::bad_alloc&) {
         result.outcome = qmshgrep::SearchResult::Outcome::NoMemory;
+    } catch (const std::exception& error) {
+        // Nothing may leave the thread; next() raises it as RuntimeError.
+        std::lock_guard<std::mutex> held(lock_);
+        engine_failure_ = error.what();
     }
     std::lock_guard<std::mutex> held(lock_);
     result_ = result;
@@ -240,34 +246,40 @@ void Search::run() {
 }
 
 py::object Search::next() {
+    // Like a generator's, one next() at a time: the others raise rather than take batches apart.
+    if (reading_) throw py::value_error("the search is being read by another thread's next()");
+    reading_ = true;
+    struct Done {
+        bool& reading;
+        ~Done() { reading = false; }
+    } done{reading_};
     while (taken_ == batch_.size()) {
         if (ended_) throw py::stop_iteration();
         if (!started_) {
             started_ = true;
             engine_ = std::thread(&Search::run, this);
         }
-        batch_.clear();
-        taken_ = 0;
+        std::vector<FoundMatch> batch;
         bool have_batch = false;
         {
             py::gil_scoped_release unlocked;
             std::unique_lock<std::mutex> held(lock_);
             changed_.wait(held, [&] { return !batches_.empty() || engine_done_; });
             if (!batches_.empty()) {
-                batch_ = std::move(batches_.front());
+                batch = std::move(batches_.front());
                 batches_.pop_front();
                 have_batch = true;
                 changed_.notify_all();
             }
         }
+        if (ended_) throw py::stop_iteration();  // closed by another thread meanwhile
         if (!have_batch) {
-            {
-                py::gil_scoped_release unlocked;
-                engine_.join();
-            }
+            join_engine();
             ended_ = true;
             raise_outcome();
         }
+        batch_ = std::move(batch);
+        taken_ = 0;
     }
     const FoundMatch& match = batch_[taken_++];
     py::tuple spans(match.spans.size());
@@ -283,6 +295,7 @@ void Search::raise_outcome() {
         read_error_.reset();
         throw error;
     }
+    if (engine_failure_) throw std::runtime_error("quillmarsh.grep: " + *engine_failure_);
     switch (result_.outcome) {
         case Outcome::Completed:
         case Outcome::Stopped:

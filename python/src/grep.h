@@ -23,6 +23,7 @@
 
 #include "arguments.h"
 #include "match_assembler.h"
+#include "search/search.h"
 
 namespace quillmarsh_python {
 
@@ -49,6 +50,7 @@ public:
 private:
     class Sink;
     void run();
+    void join_engine();
     std::ptrdiff_t read_file(std::uint8_t* buffer, std::size_t size);
     [[noreturn]] void raise_outcome();
 
@@ -71,10 +73,12 @@ private:
     bool engine_done_ = false;
     qmshgrep::SearchResult result_;
     std::optional<py::error_already_set> read_error_;  // raised by the file object's read
+    std::optional<std::string> engine_failure_;        // an exception the engine's thread caught
 
     std::thread engine_;
     bool started_ = false;
-    bool ended_ = false;  // next() has reported the end (or its error) once
+    bool ended_ = false;    // next() has reported the end (or its error) once, or close() ran
+    bool reading_ = false;  // a next() is running
     std::vector<FoundMatch> batch_;  // being read by next()
     std::size_t taken_ = 0;
 };
