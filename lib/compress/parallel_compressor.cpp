@@ -106,7 +106,6 @@ private:
     system::ZeroedArray<std::uint8_t> states_;
 };
 
-
 // The next batch's steps 1 and 2 while the current batch is parsed, in pieces that the threads
 // without a segment take: every chunk hashed, the lists planned by the thread that hashed the last,
 // then the lists' pieces. Reset before each batch's parse.
@@ -172,7 +171,9 @@ public:
           tail_segment_positions_(std::max(settings.tail_segment_positions, 1)),
           tail_positions_(std::max(settings.tail_positions, 0)) {}
 
-    bool allocate(std::size_t batch) { return found_.allocate(batch) && marks_.allocate(batch) && schedule_.allocate(batch); }
+    bool allocate(std::size_t batch) {
+        return found_.allocate(batch) && marks_.allocate(batch) && schedule_.allocate(batch);
+    }
 
     void begin_block(const std::uint8_t* data, std::int32_t data_end, bool near_distance, std::uint32_t* table) {
         data_ = data;
