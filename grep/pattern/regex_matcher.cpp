@@ -53,7 +53,12 @@ public:
           line_by_line_(line_by_line),
           prefilter_(std::move(prefilter)),
           longer_match_(longer_match),
-          utf8_(utf8) {}
+          utf8_(utf8) {
+        std::uint32_t look_behind = 0;
+        pcre2_pattern_info(code_, PCRE2_INFO_MAXLOOKBEHIND, &look_behind);
+        // Characters of up to four bytes, and the one before a match for \b.
+        look_behind_bytes_ = 4 * (static_cast<std::size_t>(look_behind) + 1);
+    }
     ~RegexMatcher() override {
         pcre2_code_free(code_);
         pcre2_code_free(longer_match_);
@@ -82,6 +87,9 @@ private:
     // match to nothing). Null where that rule does not apply.
     pcre2_code* longer_match_;
     bool utf8_;
+    std::size_t look_behind_bytes_ = 0;  // how far before a match the expression may look
+
+    static constexpr std::size_t kLineWindow = 1 << 16;  // how far a prefilter hit's line end is sought
 };
 
 // The leftmost match in the subject text[0, end) from `from`.
@@ -98,9 +106,12 @@ std::optional<Span> RegexMatcher::match(const std::uint8_t* text, std::size_t en
     return Span{ovector[0], ovector[1]};
 }
 
-// Line after line, each line the whole subject, as grep runs an expression.
+// Line after line, each line the whole subject, as grep runs an expression. Inside a line the
+// subject may start later, as far back from `from` as the expression looks behind (a search
+// that starts inside a long line does not walk back to its start): `^` and `\A` cannot match
+// after a subject's start.
 std::optional<Span> RegexMatcher::find_in_lines(const std::uint8_t* text, std::size_t size, std::size_t from) const {
-    std::size_t start = line_start(text, from);
+    std::size_t start = line_start(text, from, from > look_behind_bytes_ ? from - look_behind_bytes_ : 0);
     while (inside_lines(text, size, from)) {
         const std::size_t end = line_end(text, size, from);
         const std::optional<Span> found = match(text + start, end - start, from - start);
@@ -127,9 +138,14 @@ std::optional<Span> RegexMatcher::find_after_prefilter(const std::uint8_t* text,
         const std::size_t hit = prefilter_hit(text, size, from);
         if (hit == LiteralSearch::npos) return std::nullopt;
         const std::size_t start = line_start(text, hit, from);
-        const std::size_t end = line_end(text, size, hit);
+        // A line longer than the window is not measured: PCRE2 runs on to the buffer's end, where
+        // its leftmost match is as good (no line before the hit holds one) and the search cannot
+        // grow with the square of the line's length.
+        const std::size_t window_end = std::min(size, hit + kLineWindow);
+        std::size_t end = line_end(text, window_end, hit);
+        if (end == window_end) end = size;
         const std::optional<Span> found = match(text, end, start);
-        if (found) return found;
+        if (found || end == size) return found;
         from = end + 1;
     }
     return std::nullopt;
@@ -150,8 +166,13 @@ std::optional<Span> RegexMatcher::find(const std::uint8_t* text, std::size_t siz
 
 bool RegexMatcher::longer_match_at(const std::uint8_t* text, std::size_t size, std::size_t at) const {
     ThreadScratch& scratch = ThreadScratch::get();
-    return pcre2_match(longer_match_, text, line_end(text, size, at), at, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART,
-                       scratch.match_data(), scratch.context()) >= 0;
+    // The translation never matches a line feed, so the buffer's end may stand for the line's.
+    const int rc = pcre2_match(longer_match_, text, size, at, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART,
+                               scratch.match_data(), scratch.context());
+    // PCRE2 10.42 may answer an anchored match in a subject with invalid UTF-8 further on with an
+    // empty match after the invalid bytes: only a match that starts at `at` and is not empty counts.
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(scratch.match_data());
+    return rc >= 0 && ovector[0] == at && ovector[1] > at;
 }
 
 std::optional<Span> RegexMatcher::find_any(const std::uint8_t* text, std::size_t size, std::size_t from) const {
