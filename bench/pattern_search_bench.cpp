@@ -62,6 +62,9 @@ const Case kCases[] = {
     {"  same, PCRE2 alone", {"struct [a-z_]*_ops"}, Syntax::Basic, true, false, true, false, nullptr},
     {"-E '[A-Z]{4,}_[0-9]+'", {"[A-Z]{4,}_[0-9]+"}, Syntax::Extended, false, false, false, true,
      "-E '[A-Z]{4,}_[0-9]+'"},
+    {"-P -i 'spin_(un)?lock\\(', UTF-8", {"spin_(un)?lock\\("}, Syntax::Perl, true, false, true, true,
+     "-P -i 'spin_(un)?lock\\('"},
+    {"  same, PCRE2 alone", {"spin_(un)?lock\\("}, Syntax::Perl, true, false, true, false, nullptr},
     {"-P 'spin_(un)?lock\\('", {"spin_(un)?lock\\("}, Syntax::Perl, false, false, false, true,
      "-P 'spin_(un)?lock\\('"},
 };
@@ -138,7 +141,9 @@ int main(int argc, char** argv) {
         }
         const auto seconds = bench::paired_rounds(rounds, calls);
         const double ours = bench::median(seconds[0]);
-        const char* path = matcher->path() == qmshgrep::MatcherPath::Literal ? "literal" : "PCRE2";
+        const char* path = matcher->path() == qmshgrep::MatcherPath::Literal ? "literal"
+                           : qmshgrep::uses_literal_prefilter(*matcher)          ? "literal scan, PCRE2"
+                                                                                 : "PCRE2";
         std::printf("| %s (%s) | %s | %s | %s |", test.label, path, bench::grouped(lines).c_str(),
                     bench::rounded(ours * 1e3).c_str(), gigabytes_per_second(size, ours).c_str());
         if (test.grep_args != nullptr) {

@@ -25,26 +25,7 @@ int convert_digits(std::uint64_t value, char* buffer, std::uint32_t base) {
 
 }  // namespace
 
-char* _ui64toaVESK(std::uint64_t value, char* buffer, std::int32_t base) {
-    convert_digits(value, buffer, static_cast<std::uint32_t>(base));
-    return buffer;
-}
-
-char* _i64toaVESK(std::int64_t value, char* buffer, std::int32_t base) {
-    x64toaVESK(static_cast<std::uint64_t>(value), buffer, static_cast<std::uint32_t>(base),
-               base == 10 && value < 0);
-    return buffer;
-}
-
-void x64toaVESK(std::uint64_t value, char* buffer, std::uint32_t base, std::int32_t negative) {
-    if (negative != 0) {
-        *buffer++ = '-';
-        value = 0 - value;
-    }
-    convert_digits(value, buffer, base);
-}
-
-char* _ui64toaVESKcomma(std::uint64_t value, char* buffer, std::int32_t base) {
+char* grouped_text(std::uint64_t value, char* buffer, std::int32_t base) {
     const int count = convert_digits(value, buffer, static_cast<std::uint32_t>(base));
     buffer[kTextEnd] = '\0';
     // Right to left: the write index never overtakes a digit still to be read (20 digits max).
@@ -56,7 +37,7 @@ char* _ui64toaVESKcomma(std::uint64_t value, char* buffer, std::int32_t base) {
     return buffer + out;
 }
 
-char* _ui64toaVESKzerocomma(std::uint64_t value, char* buffer, std::int32_t base) {
+char* zero_padded_grouped_text(std::uint64_t value, char* buffer, std::int32_t base) {
     const int count = convert_digits(value, buffer, static_cast<std::uint32_t>(base));
     buffer[kTextEnd] = '\0';
     int out = kTextEnd;

@@ -13,14 +13,7 @@ inline constexpr int kGroupedBufferSize = 27;
 // Callers that want a 13-character zero-padded field (d,ddd,ddd,ddd) print from this index.
 inline constexpr int kNarrowFieldIndex = 13;
 
-// Digits of value in base, without grouping; no sign. Returns buffer.
-char* _ui64toaVESK(std::uint64_t value, char* buffer, std::int32_t base);
-// As above for a signed value; a leading '-' only in base 10, else the two's complement pattern.
-char* _i64toaVESK(std::int64_t value, char* buffer, std::int32_t base);
-// With negative set, '-' followed by the digits of (0 - value) modulo 2^64.
-void x64toaVESK(std::uint64_t value, char* buffer, std::uint32_t base, std::int32_t negative);
-
 // Grouped in threes with commas, as long as the value needs. Returns the text's first character.
-char* _ui64toaVESKcomma(std::uint64_t value, char* buffer, std::int32_t base);
+char* grouped_text(std::uint64_t value, char* buffer, std::int32_t base);
 // Grouped and zero-padded to 20 digits (26 characters). Returns buffer.
-char* _ui64toaVESKzerocomma(std::uint64_t value, char* buffer, std::int32_t base);
+char* zero_padded_grouped_text(std::uint64_t value, char* buffer, std::int32_t base);

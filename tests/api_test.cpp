@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "compress/block_compressor.h"
+#include "compress/stream_compressor.h"
 #include "compressors.h"
 #include "decoders.h"
 #include "generated_inputs.h"
@@ -141,9 +141,9 @@ TEST_P(Api, EveryPathGivesTheSameStreamAndTheInputBack) {
             EXPECT_TRUE(compress_in_pieces(input, piece, near_distance, threads, &counters) == stream);
             EXPECT_EQ(counters.input_size, input.size());
             EXPECT_EQ(counters.output_size, stream.size());
-            EXPECT_EQ(counters.distance1, core.counters.distances.Distance1);
-            EXPECT_EQ(counters.distance2, core.counters.distances.Distance2);
-            EXPECT_EQ(counters.distance3, core.counters.distances.Distance3);
+            EXPECT_EQ(counters.distance1, core.counters.distances.distance1);
+            EXPECT_EQ(counters.distance2, core.counters.distances.distance2);
+            EXPECT_EQ(counters.distance3, core.counters.distances.distance3);
             EXPECT_EQ(counters.cut_offs, core.counters.cut_offs);
             EXPECT_EQ(counters.hash_breaks[0], core.counters.hash_breaks[0]);
             EXPECT_EQ(counters.hash_breaks[1], core.counters.hash_breaks[1]);

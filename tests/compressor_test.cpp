@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "compress/bucket_search.h"
+#include "compress/match_table.h"
+#include "compress/parse.h"
 #include "compressors.h"
 #include "decoders.h"
 #include "generated_inputs.h"
@@ -60,7 +63,7 @@ TEST(Compressor, ExamplesGiveTheirBytesAndCounters) {
 class HandMadeTable {
 public:
     HandMadeTable() : block_(kBlockBufferSize, false), table_(std::size_t{kTableSlots} * 4, false) {
-        finder_ = match_finder{table_.as<std::uint32_t>()};
+        finder_ = MatchFinder{table_.as<std::uint32_t>()};
     }
     void put(std::int32_t offset, const std::string& bytes) {
         std::copy(bytes.begin(), bytes.end(), block_.as<std::uint8_t>() + offset);
@@ -71,18 +74,21 @@ public:
                                (static_cast<std::uint32_t>(offset) & 0xFFFFFF);
     }
     void use_buckets(std::uint32_t order0, std::uint32_t order1) {
-        finder_.HashValue[0] = order0;
-        finder_.HashValue[1] = order1;
+        finder_.hashes[0] = order0;
+        finder_.hashes[1] = order1;
     }
     FoundMatch find(std::int32_t position, std::int32_t data_end, bool near_distance) {
-        return find_match(finder_, block_.as<std::uint8_t>(), position, data_end, near_distance);
+        const bucket_search::SearchResult result = bucket_search::search_table(
+            FlatTable{finder_.table}, finder_.hashes, block_.as<std::uint8_t>(), position, data_end, near_distance);
+        bucket_search::count_stops(finder_, result.stops);
+        return result.found;
     }
-    const match_finder& finder() const { return finder_; }
+    const MatchFinder& finder() const { return finder_; }
 
 private:
     MappedMemory block_;
     MappedMemory table_;
-    match_finder finder_;
+    MatchFinder finder_;
 };
 
 TEST(FindMatch, EquallyLongCandidatesGoToTheNearestWhateverTheirSlots) {
@@ -106,8 +112,8 @@ TEST(FindMatch, EquallyLongCandidatesGoToTheNearestWhateverTheirSlots) {
         EXPECT_EQ(found.length, 4);
         EXPECT_EQ(found.source, near);
         // 4 bytes is short of order 0's 11, so the search went on through order 1.
-        EXPECT_EQ(t.finder().HashBreaks[0], 0);
-        EXPECT_EQ(t.finder().HashBreaks[1], 1);
+        EXPECT_EQ(t.finder().hash_breaks[0], 0);
+        EXPECT_EQ(t.finder().hash_breaks[1], 1);
     }
 }
 
@@ -127,8 +133,8 @@ TEST(FindMatch, NearDistancePriorityStopsAtTheFirstGoodEnoughMatch) {
         const FoundMatch found = t.find(here, here + static_cast<std::int32_t>(text.size()), near_distance);
         EXPECT_EQ(found.length, near_distance ? 12 : 25);
         EXPECT_EQ(found.source, near_distance ? near : longer);
-        EXPECT_EQ(t.finder().HashBreaks[0], 1);
-        EXPECT_EQ(t.finder().CutOffs, 0);
+        EXPECT_EQ(t.finder().hash_breaks[0], 1);
+        EXPECT_EQ(t.finder().cut_offs, 0);
     }
 }
 

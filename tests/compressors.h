@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bytes.h"
 #include "codec/tokens.h"
-#include "compress/block_compressor.h"
-#include "compress/compress_block.h"
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
-#include "bytes.h"
+#include "compress/single_thread_compressor.h"
+#include "compress/stream_compressor.h"
 #include "zeroed_memory.h"
 
 struct CompressionCounters {
@@ -21,8 +21,8 @@ struct CompressionCounters {
 };
 
 inline bool operator==(const CompressionCounters& a, const CompressionCounters& b) {
-    return a.distances.Distance1 == b.distances.Distance1 && a.distances.Distance2 == b.distances.Distance2 &&
-           a.distances.Distance3 == b.distances.Distance3 && a.cut_offs == b.cut_offs &&
+    return a.distances.distance1 == b.distances.distance1 && a.distances.distance2 == b.distances.distance2 &&
+           a.distances.distance3 == b.distances.distance3 && a.cut_offs == b.cut_offs &&
            a.hash_breaks[0] == b.hash_breaks[0] && a.hash_breaks[1] == b.hash_breaks[1];
 }
 
@@ -50,8 +50,8 @@ Compressed compress_block_by_block(const std::uint8_t* input, std::size_t size, 
         compress_block(block, qmsh::kBlockStart + n, out);
     }
     sink.flush();
-    const qmsh::match_finder& counted = finder();
-    result.counters = {out.counters, counted.CutOffs, {counted.HashBreaks[0], counted.HashBreaks[1]}};
+    const qmsh::MatchFinder& counted = finder();
+    result.counters = {out.counters, counted.cut_offs, {counted.hash_breaks[0], counted.hash_breaks[1]}};
     return result;
 }
 
@@ -60,13 +60,13 @@ Compressed compress_block_by_block(const std::uint8_t* input, std::size_t size, 
 inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
                                      qmsh::ParallelCompressor& parallel) {
     const MappedMemory table_memory(std::size_t{qmsh::kTableSlots} * 4, size >= kLargePagesInput);
-    qmsh::match_finder finder{table_memory.as<std::uint32_t>()};
+    qmsh::MatchFinder finder{table_memory.as<std::uint32_t>()};
     return compress_block_by_block(
         input, size,
         [&](std::uint8_t* block, std::int32_t end, qmsh::TokenOutput& out) {
             parallel.compress_block(finder, block, end, near_distance, out);
         },
-        [&]() -> const qmsh::match_finder& { return finder; });
+        [&]() -> const qmsh::MatchFinder& { return finder; });
 }
 
 inline Compressed compress_in_memory(const std::uint8_t* input, std::size_t size, bool near_distance,
@@ -85,11 +85,11 @@ inline Compressed compress_in_memory(const Bytes& input, bool near_distance,
 inline Compressed compress_by_size(const std::uint8_t* input, std::size_t size, bool near_distance,
                                    unsigned threads = 1) {
     const MappedMemory table_memory(std::size_t{qmsh::kTableSlots} * 4, false);
-    qmsh::BlockCompressor compressor(table_memory.as<std::uint32_t>(), qmsh::ParallelSettings{threads});
+    qmsh::StreamCompressor compressor(table_memory.as<std::uint32_t>(), qmsh::ParallelSettings{threads});
     return compress_block_by_block(
         input, size,
         [&](std::uint8_t* block, std::int32_t end, qmsh::TokenOutput& out) {
             compressor.compress_block(block, end, near_distance, out);
         },
-        [&]() -> const qmsh::match_finder& { return compressor.finder(); });
+        [&]() -> const qmsh::MatchFinder& { return compressor.finder(); });
 }

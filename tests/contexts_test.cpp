@@ -11,7 +11,6 @@
 #include "dumper/pattern_line.h"
 #include "reference_contexts.h"
 #include "test_support.h"
-#include "test_support.h"
 
 namespace {
 

@@ -63,7 +63,7 @@ Bytes literal_stream(const std::string& text) { return StreamBuilder().literals(
 
 std::string grouped(std::uint64_t value) {
     char text[kGroupedBufferSize];
-    return _ui64toaVESKcomma(value, text, 10);
+    return grouped_text(value, text, 10);
 }
 
 // The rates depend on the machine; everything else on standard output is fixed. A line that
@@ -99,7 +99,7 @@ std::string report(std::uint64_t lines, std::uint64_t longest, const std::string
 
 std::string narrow(std::uint64_t value) {
     char text[kGroupedBufferSize];
-    return _ui64toaVESKzerocomma(value, text, 10) + kNarrowFieldIndex;
+    return zero_padded_grouped_text(value, text, 10) + kNarrowFieldIndex;
 }
 
 struct Found {

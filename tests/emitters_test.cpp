@@ -54,9 +54,9 @@ TEST(WriteMatch, FormAndBytesTable) {
         Capture capture;
         write_match(c.length, c.distance, capture.out);
         EXPECT_EQ(capture.finish(), c.expected);
-        EXPECT_EQ(capture.out.counters.Distance1, c.d1);
-        EXPECT_EQ(capture.out.counters.Distance2, c.d2);
-        EXPECT_EQ(capture.out.counters.Distance3, c.d3);
+        EXPECT_EQ(capture.out.counters.distance1, c.d1);
+        EXPECT_EQ(capture.out.counters.distance2, c.d2);
+        EXPECT_EQ(capture.out.counters.distance3, c.d3);
     }
 }
 

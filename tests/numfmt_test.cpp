@@ -35,13 +35,13 @@ TEST(GroupedNumbers, Base10Table) {
     for (const auto& c : kGroupedCases) {
         SCOPED_TRACE(c.value);
         char buffer[kGroupedBufferSize];
-        const char* grouped = _ui64toaVESKcomma(c.value, buffer, 10);
+        const char* grouped = grouped_text(c.value, buffer, 10);
         EXPECT_STREQ(grouped, c.grouped);
         EXPECT_EQ(grouped - buffer, c.grouped_index);
         EXPECT_EQ(buffer[26], '\0');
 
         char padded[kGroupedBufferSize];
-        EXPECT_EQ(_ui64toaVESKzerocomma(c.value, padded, 10), padded);
+        EXPECT_EQ(zero_padded_grouped_text(c.value, padded, 10), padded);
         EXPECT_STREQ(padded, c.zero_padded);
         EXPECT_STREQ(padded + kNarrowFieldIndex, c.narrow);
     }
@@ -49,37 +49,9 @@ TEST(GroupedNumbers, Base10Table) {
 
 TEST(GroupedNumbers, OtherBasesGroupInThreesWithLowerCaseDigits) {
     char buffer[kGroupedBufferSize];
-    EXPECT_STREQ(_ui64toaVESKcomma(4294967296, buffer, 16), "100,000,000");
-    EXPECT_STREQ(_ui64toaVESKzerocomma(255, buffer, 16), "00,000,000,000,000,000,0ff");
-    EXPECT_STREQ(_ui64toaVESKcomma(35, buffer, 36), "z");
-}
-
-TEST(PlainConverters, DigitsAndSigns) {
-    struct Case {
-        std::int64_t value;
-        int base;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {255, 16, "ff"},
-        {-1, 10, "-1"},
-        {-1, 16, "ffffffffffffffff"},
-        {-5, 16, "fffffffffffffffb"},
-        {INT64_MIN, 10, "-9223372036854775808"},
-        {0, 2, "0"},
-        {5, 2, "101"},
-    };
-    for (const auto& c : cases) {
-        char buffer[66];
-        EXPECT_STREQ(_i64toaVESK(c.value, buffer, c.base), c.expected) << c.value << " base " << c.base;
-    }
-    char buffer[66];
-    EXPECT_STREQ(_ui64toaVESK(255, buffer, 16), "ff");
-    EXPECT_STREQ(_ui64toaVESK(18446744073709551615u, buffer, 10), "18446744073709551615");
-    x64toaVESK(0, buffer, 10, 1);
-    EXPECT_STREQ(buffer, "-0");
-    x64toaVESK(static_cast<std::uint64_t>(-42), buffer, 10, 1);
-    EXPECT_STREQ(buffer, "-42");
+    EXPECT_STREQ(grouped_text(4294967296, buffer, 16), "100,000,000");
+    EXPECT_STREQ(zero_padded_grouped_text(255, buffer, 16), "00,000,000,000,000,000,0ff");
+    EXPECT_STREQ(grouped_text(35, buffer, 36), "z");
 }
 
 }  // namespace

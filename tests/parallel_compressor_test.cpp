@@ -11,8 +11,8 @@
 #include "compressors.h"
 #include "decoders.h"
 #include "generated_inputs.h"
-#include "system/cpu_count.h"
 #include "reference_compressor.h"
+#include "system/cpu_count.h"
 #include "test_support.h"
 
 using namespace qmsh;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     const CompressionCounters& c = output.counters;
     std::printf("%zu -> %zu in %.2f seconds; Distance1..3 %" PRIu64 " %" PRIu64 " %" PRIu64
                 "; CutOffs %" PRId64 "; HashBreaks %" PRId64 " %" PRId64 "\n",
-                input.size(), output.bytes.size(), seconds, c.distances.Distance1, c.distances.Distance2,
-                c.distances.Distance3, c.cut_offs, c.hash_breaks[0], c.hash_breaks[1]);
+                input.size(), output.bytes.size(), seconds, c.distances.distance1, c.distances.distance2,
+                c.distances.distance3, c.cut_offs, c.hash_breaks[0], c.hash_breaks[1]);
     return 0;
 }

@@ -19,8 +19,8 @@ inline void reference_contexts(const char* text, const char* pattern, const char
         char line_text[kGroupedBufferSize];
         char context_text[kGroupedBufferSize];
         std::fprintf(out, "\nContext #%s (%ldbytes or less long) holding the '%s' pattern found at line #%s:\n[...",
-                     _ui64toaVESKzerocomma(context, context_text, 10) + 13, 680L, pattern,
-                     _ui64toaVESKzerocomma(line, line_text, 10) + 13);
+                     zero_padded_grouped_text(context, context_text, 10) + 13, 680L, pattern,
+                     zero_padded_grouped_text(line, line_text, 10) + 13);
         const std::ptrdiff_t m = found - text;
         for (std::ptrdiff_t p = m - 340; p < m + 340; ++p) {
             if (p < 0) continue;

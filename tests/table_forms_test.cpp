@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compress/block_compressor.h"
 #include "compress/chunk_directory.h"
-#include "compress/compress_block.h"
+#include "compress/single_thread_compressor.h"
+#include "compress/stream_compressor.h"
 #include "compressors.h"
 #include "generated_inputs.h"
 #include "reference_compressor.h"
@@ -120,14 +120,14 @@ Compressed compress_blocks(const Bytes& input, const std::vector<std::size_t>& b
     return result;
 }
 
-CompressionCounters counters_of(const match_finder& finder) {
-    return {{}, finder.CutOffs, {finder.HashBreaks[0], finder.HashBreaks[1]}};
+CompressionCounters counters_of(const MatchFinder& finder) {
+    return {{}, finder.cut_offs, {finder.hash_breaks[0], finder.hash_breaks[1]}};
 }
 
 // Blocks over the plain table.
 Compressed compress_naively(const Bytes& input, const std::vector<std::size_t>& block_sizes, bool near_distance) {
     NaiveTable table;
-    match_finder finder{nullptr, {0, 0}, 0, {0, 0}};
+    MatchFinder finder{nullptr, {0, 0}, 0, {0, 0}};
     return compress_blocks(
         input, block_sizes,
         [&](std::uint8_t* data, std::int32_t data_end, TokenOutput& out) {
@@ -140,7 +140,7 @@ Compressed compress_naively(const Bytes& input, const std::vector<std::size_t>& 
 Compressed compress_blocks_by_size(const Bytes& input, const std::vector<std::size_t>& block_sizes, bool near_distance,
                             unsigned threads, std::vector<TableForm>* forms = nullptr) {
     const MappedMemory table_memory(std::size_t{kTableSlots} * 4, false);
-    BlockCompressor compressor(table_memory.as<std::uint32_t>(), ParallelSettings{threads});
+    StreamCompressor compressor(table_memory.as<std::uint32_t>(), ParallelSettings{threads});
     return compress_blocks(
         input, block_sizes,
         [&](std::uint8_t* data, std::int32_t data_end, TokenOutput& out) {

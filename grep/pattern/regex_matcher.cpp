@@ -1,12 +1,12 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstring>
+
 #include "pattern/line_bounds.h"
 #include "pattern/literal_search.h"
-#include "pattern/posix_translation.h"
+#include "pattern/regex_expression.h"
 #include "pattern/regex_matcher.h"
-#include "pattern/required_literal.h"
-#include "pattern/word_chars.h"
 
 namespace qmshgrep {
 
@@ -53,7 +53,12 @@ public:
           line_by_line_(line_by_line),
           prefilter_(std::move(prefilter)),
           longer_match_(longer_match),
-          utf8_(utf8) {}
+          utf8_(utf8) {
+        std::uint32_t look_behind = 0;
+        pcre2_pattern_info(code_, PCRE2_INFO_MAXLOOKBEHIND, &look_behind);
+        // Characters of up to four bytes, and the one before a match for \b.
+        look_behind_bytes_ = 4 * (static_cast<std::size_t>(look_behind) + 1);
+    }
     ~RegexMatcher() override {
         pcre2_code_free(code_);
         pcre2_code_free(longer_match_);
@@ -63,6 +68,7 @@ public:
 
     std::optional<Span> find(const std::uint8_t* text, std::size_t size, std::size_t from) const override;
     MatcherPath path() const override { return MatcherPath::Regex; }
+    bool prefiltered() const { return !prefilter_.empty(); }
 
 private:
     std::optional<Span> find_any(const std::uint8_t* text, std::size_t size, std::size_t from) const;
@@ -81,6 +87,9 @@ private:
     // match to nothing). Null where that rule does not apply.
     pcre2_code* longer_match_;
     bool utf8_;
+    std::size_t look_behind_bytes_ = 0;  // how far before a match the expression may look
+
+    static constexpr std::size_t kLineWindow = 1 << 16;  // how far a prefilter hit's line end is sought
 };
 
 // The leftmost match in the subject text[0, end) from `from`.
@@ -97,9 +106,12 @@ std::optional<Span> RegexMatcher::match(const std::uint8_t* text, std::size_t en
     return Span{ovector[0], ovector[1]};
 }
 
-// Line after line, each line the whole subject, as grep runs an expression.
+// Line after line, each line the whole subject, as grep runs an expression. Inside a line the
+// subject may start later, as far back from `from` as the expression looks behind (a search
+// that starts inside a long line does not walk back to its start): `^` and `\A` cannot match
+// after a subject's start.
 std::optional<Span> RegexMatcher::find_in_lines(const std::uint8_t* text, std::size_t size, std::size_t from) const {
-    std::size_t start = line_start(text, from);
+    std::size_t start = line_start(text, from, from > look_behind_bytes_ ? from - look_behind_bytes_ : 0);
     while (inside_lines(text, size, from)) {
         const std::size_t end = line_end(text, size, from);
         const std::optional<Span> found = match(text + start, end - start, from - start);
@@ -126,9 +138,14 @@ std::optional<Span> RegexMatcher::find_after_prefilter(const std::uint8_t* text,
         const std::size_t hit = prefilter_hit(text, size, from);
         if (hit == LiteralSearch::npos) return std::nullopt;
         const std::size_t start = line_start(text, hit, from);
-        const std::size_t end = line_end(text, size, hit);
+        // A line longer than the window is not measured: PCRE2 runs on to the buffer's end, where
+        // its leftmost match is as good (no line before the hit holds one) and the search cannot
+        // grow with the square of the line's length.
+        const std::size_t window_end = std::min(size, hit + kLineWindow);
+        std::size_t end = line_end(text, window_end, hit);
+        if (end == window_end) end = size;
         const std::optional<Span> found = match(text, end, start);
-        if (found) return found;
+        if (found || end == size) return found;
         from = end + 1;
     }
     return std::nullopt;
@@ -149,8 +166,13 @@ std::optional<Span> RegexMatcher::find(const std::uint8_t* text, std::size_t siz
 
 bool RegexMatcher::longer_match_at(const std::uint8_t* text, std::size_t size, std::size_t at) const {
     ThreadScratch& scratch = ThreadScratch::get();
-    return pcre2_match(longer_match_, text, line_end(text, size, at), at, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART,
-                       scratch.match_data(), scratch.context()) >= 0;
+    // The translation never matches a line feed, so the buffer's end may stand for the line's.
+    const int rc = pcre2_match(longer_match_, text, size, at, PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART,
+                               scratch.match_data(), scratch.context());
+    // PCRE2 10.42 may answer an anchored match in a subject with invalid UTF-8 further on with an
+    // empty match after the invalid bytes: only a match that starts at `at` and is not empty counts.
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(scratch.match_data());
+    return rc >= 0 && ovector[0] == at && ovector[1] > at;
 }
 
 std::optional<Span> RegexMatcher::find_any(const std::uint8_t* text, std::size_t size, std::size_t from) const {
@@ -167,120 +189,50 @@ std::optional<Span> RegexMatcher::find_any(const std::uint8_t* text, std::size_t
     return found;
 }
 
-bool valid_utf8(const std::string& pattern) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pattern.data());
-    for (std::size_t at = 0; at < pattern.size();) {
-        char32_t code_point;
-        const std::size_t length = decode_utf8(bytes, pattern.size(), at, code_point);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
-
-// Whether a -P pattern can never see a line feed, so that a buffer of many lines may be one
-// subject: none of the escapes, classes and options that could match one or test for one.
-bool blind_to_line_feeds(const std::string& pattern) {
-    for (std::size_t at = 0; at < pattern.size(); ++at) {
-        const auto c = static_cast<unsigned char>(pattern[at]);
-        if (c < 0x20) return false;
-        if (c == '\\') {
-            if (++at == pattern.size()) return false;
-            const auto next = static_cast<unsigned char>(pattern[at]);
-            const bool punctuation = next < 0x80 && !std::isalnum(next) && next >= 0x20;
-            if (!punctuation && std::strchr("dwbBhN", next) == nullptr) return false;
-        } else if (c == '[' && at + 1 < pattern.size() && pattern[at + 1] == '^') {
-            return false;
-        } else if (c == '(' && at + 1 < pattern.size() && pattern[at + 1] == '?') {
-            const std::string rest = pattern.substr(at + 2, 3);
-            if (rest.rfind(":", 0) != 0 && rest.rfind("=", 0) != 0 && rest.rfind("!", 0) != 0 &&
-                rest.rfind("<=", 0) != 0 && rest.rfind("<!", 0) != 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
-std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
-                                       std::string& error, bool literal_prefilter) {
-    bool utf8 = options.utf8;
-    for (const std::string& pattern : patterns) utf8 = utf8 && valid_utf8(pattern);
+bool uses_literal_prefilter(const Matcher& matcher) {
+    const auto* regex = dynamic_cast<const RegexMatcher*>(&matcher);
+    return regex != nullptr && regex->prefiltered();
+}
 
-    std::string expression;
-    bool line_by_line = false;
-    std::vector<std::string> required;
-    bool every_pattern_requires = true;
-    bool back_references = false;
-    if (options.syntax == Syntax::Perl) {
-        expression = patterns.empty() ? std::string() : patterns.front();
-        line_by_line = !blind_to_line_feeds(expression);
-        every_pattern_requires = false;
-    } else {
-        TranslationOptions translation_options;
-        translation_options.extended = options.syntax == Syntax::Extended;
-        translation_options.utf8 = utf8;
-        translation_options.ignore_case = options.ignore_case;
-        for (std::size_t index = 0; index < patterns.size(); ++index) {
-            const std::string& pattern = patterns[index];
-            std::string translated;
-            if (options.syntax == Syntax::Fixed) {
-                translated = translate_fixed(pattern, translation_options);
-            } else {
-                const Translation translation = translate_posix(pattern, translation_options);
-                if (!translation.error.empty()) {
-                    error = translation.error;
-                    return nullptr;
-                }
-                translated = translation.expression;
-                translation_options.group_offset += translation.groups;
-                back_references = back_references || translation.back_references;
-            }
-            if (index > 0) expression += "|";
-            expression += "(?:" + translated + ")";
-            const std::string literal = required_literal(pattern, options.syntax, options.ignore_case, utf8);
-            if (literal.empty()) every_pattern_requires = false;
-            required.push_back(literal);
-        }
-    }
-    if (patterns.empty()) expression = "(*FAIL)";
-    const std::string unwrapped = expression;
-    if (options.whole_line) {
-        expression = "^(?:" + expression + ")$";
-    } else if (options.word) {
-        expression = "(?<!\\w)(?:" + expression + ")(?!\\w)";
-    }
-
+// One expression compiled with the flags every search uses: lines end at line feeds, `^` and `$`
+// at every line, UTF-8 with Unicode properties and invalid sequences searched through.
+pcre2_code* compile_expression(const std::string& expression, bool utf8, bool ignore_case, std::string& error) {
     std::uint32_t flags = PCRE2_MULTILINE;
     if (utf8) flags |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
-    if (options.ignore_case) flags |= PCRE2_CASELESS;
+    if (ignore_case) flags |= PCRE2_CASELESS;
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(context, PCRE2_NEWLINE_LF);
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), flags,
                                      &error_code, &error_offset, context);
-    // grep judges -w by retrying shorter and later matches, never shortening one to nothing, in
-    // a UTF-8 locale and for back-references; otherwise (and for -P and -F) any match with a
-    // non-word character or the line's end on each side counts, the empty one too.
-    const bool retries = options.utf8 || back_references;
-    pcre2_code* longer_match = nullptr;
-    if (code != nullptr && options.word && !options.whole_line && retries &&
-        (options.syntax == Syntax::Basic || options.syntax == Syntax::Extended)) {
-        longer_match = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(unwrapped.data()), unwrapped.size(), flags,
-                                     &error_code, &error_offset, context);
-        if (longer_match != nullptr) pcre2_jit_compile(longer_match, PCRE2_JIT_COMPLETE);
-    }
     pcre2_compile_context_free(context);
     if (code == nullptr) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error_code, message, sizeof message);
         error = reinterpret_cast<const char*>(message);
-        return nullptr;
     }
+    return code;
+}
+
+std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
+                                       std::string& error, bool literal_prefilter) {
+    RegexExpression built;
+    if (!build_regex_expression(patterns, options, built, error)) return nullptr;
+    pcre2_code* code = compile_expression(built.expression, built.utf8, options.ignore_case, error);
+    if (code == nullptr) return nullptr;
     const bool jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    pcre2_code* longer_match = nullptr;
+    if (built.empty_word_needs_no_longer) {
+        longer_match = compile_expression(built.unwrapped, built.utf8, options.ignore_case, error);
+        if (longer_match == nullptr) {
+            pcre2_code_free(code);
+            return nullptr;
+        }
+        pcre2_jit_compile(longer_match, PCRE2_JIT_COMPLETE);
+    }
 
     // PCRE2's JIT finds a pattern's first character itself, with a vectorised scan for it and a
     // later one; the prefilter pays where it cannot (no fixed first character, as under -i in
@@ -289,10 +241,11 @@ std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns,
     std::uint32_t first_code_type = 0;
     pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &first_code_type);
     std::vector<LiteralSearch> prefilter;
-    if (literal_prefilter && first_code_type != 1 && every_pattern_requires && !line_by_line) {
-        for (std::string& literal : required) prefilter.emplace_back(std::move(literal), options.ignore_case);
+    if (literal_prefilter && first_code_type != 1 && !built.line_by_line) {
+        for (std::string& literal : built.required_literals) prefilter.emplace_back(std::move(literal), options.ignore_case);
     }
-    return std::make_unique<RegexMatcher>(code, jit, line_by_line, std::move(prefilter), longer_match, utf8);
+    return std::make_unique<RegexMatcher>(code, jit, built.line_by_line, std::move(prefilter), longer_match,
+                                          built.utf8);
 }
 
 }  // namespace qmshgrep

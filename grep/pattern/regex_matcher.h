@@ -15,4 +15,8 @@ namespace qmshgrep {
 std::unique_ptr<Matcher> compile_regex(const std::vector<std::string>& patterns, const PatternOptions& options,
                                        std::string& error, bool literal_prefilter = true);
 
+// Whether `matcher` is a regular expression that scans for its required literals before PCRE2
+// runs, for the tests that check the prefilter ran.
+bool uses_literal_prefilter(const Matcher& matcher);
+
 }  // namespace qmshgrep

@@ -61,9 +61,31 @@ QMSH_API const char *qmsh_status_name(qmsh_status status);
 QMSH_API const char *qmsh_version_string(void);
 QMSH_API unsigned qmsh_version_number(void);
 
+/* The format's limits, for a caller that sizes its buffers by them. The largest token is a header
+ * and 64 literal bytes: a stream that ends inside a token began it within this many bytes of its
+ * end. */
+#define QMSH_LARGEST_TOKEN 65
+/* No token gives more output per byte of it than this (a match of 64 bytes in a token of 3): n
+ * bytes of a stream decode to at most QMSH_OUTPUT_PER_INPUT_BYTE * n bytes, and n bytes handed
+ * over after others, the rest of a token begun before them included, to at most
+ * QMSH_OUTPUT_PER_INPUT_BYTE * (n + 3). */
+#define QMSH_OUTPUT_PER_INPUT_BYTE 22
+
 /* The compressor's block: it compresses its input in blocks of this many bytes, each full block
  * serving as the window that the next one's matches reach back into. */
 #define QMSH_BLOCK_SIZE 16777216
+
+/* The match finder's parameters, which fix the compressor's output and which its counters speak
+ * of: a table of 2^QMSH_TABLE_BITS slots of 4 bytes; two hashes, of order 0 over the next
+ * QMSH_HASH_ORDER_0 bytes with buckets of QMSH_HASH_BUCKET_0 slots and of order 1 over the next
+ * QMSH_HASH_ORDER_1 bytes with buckets of QMSH_HASH_BUCKET_1 slots; a bucket scan ends on a match
+ * of QMSH_CUT_OFF bytes. */
+#define QMSH_TABLE_BITS 28
+#define QMSH_HASH_ORDER_0 11
+#define QMSH_HASH_ORDER_1 4
+#define QMSH_HASH_BUCKET_0 64
+#define QMSH_HASH_BUCKET_1 512
+#define QMSH_CUT_OFF 48
 
 /* Options of a compression. Set up with qmsh_compress_options_init, then change the fields you
  * need: the init function fills struct_size, so that later versions can add fields behind the

@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "codec/tokens.h"
-#include "compress/block_compressor.h"
 #include "compress/match_finder.h"
 #include "compress/parallel_compressor.h"
+#include "compress/stream_compressor.h"
+#include "quillmarsh/qmsh.h"
 #include "system/cpu_count.h"
 #include "system/memory.h"
-#include "quillmarsh/qmsh.h"
 
 namespace qmsh {
 namespace {
@@ -60,7 +60,7 @@ struct qmsh_compressor {
     qmsh::system::ZeroedArray<std::uint8_t> block;
     qmsh::system::ZeroedArray<std::uint32_t> table;
     qmsh::system::ZeroedArray<std::uint8_t> sink_memory;
-    qmsh::BlockCompressor blocks;
+    qmsh::StreamCompressor blocks;
     bool near_distance;
     qmsh_write_function write;
     void* context;
@@ -150,13 +150,13 @@ qmsh_status qmsh_compressor_counters(const qmsh_compressor* compressor, qmsh_com
     if (compressor == nullptr || counters == nullptr) return QMSH_ERROR_NULL_POINTER;
     counters->input_size = compressor->input_size;
     counters->output_size = compressor->sink.total;
-    counters->distance1 = compressor->out.counters.Distance1;
-    counters->distance2 = compressor->out.counters.Distance2;
-    counters->distance3 = compressor->out.counters.Distance3;
-    const qmsh::match_finder& finder = compressor->blocks.finder();
-    counters->cut_offs = finder.CutOffs;
-    counters->hash_breaks[0] = finder.HashBreaks[0];
-    counters->hash_breaks[1] = finder.HashBreaks[1];
+    counters->distance1 = compressor->out.counters.distance1;
+    counters->distance2 = compressor->out.counters.distance2;
+    counters->distance3 = compressor->out.counters.distance3;
+    const qmsh::MatchFinder& finder = compressor->blocks.finder();
+    counters->cut_offs = finder.cut_offs;
+    counters->hash_breaks[0] = finder.hash_breaks[0];
+    counters->hash_breaks[1] = finder.hash_breaks[1];
     return QMSH_OK;
 }
 

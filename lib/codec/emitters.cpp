@@ -26,18 +26,18 @@ void write_match(std::int32_t length, std::int32_t distance, TokenOutput& out) {
             out.sink.put(static_cast<std::uint8_t>(kShortMatchForm |
                                                    ((piece - kShortMatchMinLength) << 3) | (e >> 8)));
             out.sink.put(static_cast<std::uint8_t>(e));
-            ++out.counters.Distance1;
+            ++out.counters.distance1;
         } else if (e < kMatch16MaxDistance) {
             out.sink.put(static_cast<std::uint8_t>(kMatch16Form | (piece - 1)));
             out.sink.put(static_cast<std::uint8_t>(e >> 8));
             out.sink.put(static_cast<std::uint8_t>(e));
-            ++out.counters.Distance2;
+            ++out.counters.distance2;
         } else {
             out.sink.put(static_cast<std::uint8_t>(kMatch24Form | (piece - 1)));
             out.sink.put(static_cast<std::uint8_t>(e >> 16));
             out.sink.put(static_cast<std::uint8_t>(e >> 8));
             out.sink.put(static_cast<std::uint8_t>(e));
-            ++out.counters.Distance3;
+            ++out.counters.distance3;
         }
     }
 }

@@ -47,10 +47,11 @@ struct ReaderState {
 inline thread_local std::uint64_t fast_loop_output = 0;
 
 // How many tokens ahead of the one it decodes the fast loop prefetches a match source: enough to
-// cover a miss, and few enough that the requests in flight fit the processor's miss buffers (16
-// took about 1.12 times as long as 32, and 32 about 1.05 times as long as 40, on the text and on
-// the tar; 48 and 64 no less than 40).
-inline constexpr int kPrefetchTokens = 40;
+// cover a miss, even one that goes to memory on a busy machine, whose cache others share. On the
+// text and the tar, 16 took about 1.12 times as long as 32, 32 about 1.05 times as long as 40,
+// and 40 up to 1.07 times as long as 64 while other programs loaded the machine; 96 no less than
+// 64.
+inline constexpr int kPrefetchTokens = 64;
 
 namespace detail {
 
@@ -63,7 +64,7 @@ enum class Reach { Inside, BeforeStart, OlderTurn };
 // Decodes whole tokens from `in` at `out` while a token starts below `in_last` and `out_end`.
 // Returns the cursor; `in` is left at the first token not decoded.
 template <Reach kReach, class Window>
-[[gnu::noinline]] std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
+std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::uint8_t* in_last,
                         std::uint8_t* out, std::uint8_t* const out_end) {
     // The cursors live in registers: the copies' stores could alias anything reached through a
     // reference, which would put the input cursor's update on every token's critical path.
@@ -93,9 +94,9 @@ template <Reach kReach, class Window>
         ahead += shape.size;
         ahead_out += shape.length;
     };
-    for (int i = 0; i < kPrefetchTokens && ahead <= in_last; ++i) step_ahead();
-    while (in <= in_last && out < out_end) {
-        if (ahead <= in_last) step_ahead();
+    // Decodes the token at `in`; false, leaving it to the careful path, for a source that runs
+    // over the ring's end.
+    const auto decode = [&] {
         // The input cursor moves on first: the next header's load waits on nothing else.
         const std::uint8_t* const token = in;
         const std::uint8_t header = *token;
@@ -113,7 +114,7 @@ template <Reach kReach, class Window>
         if (distance < kLiteralDistanceBase || before_start || over_end) [[unlikely]] {
             if (over_end) {
                 in = token;
-                break;
+                return false;
             }
             if (before_start) {
                 copy_with_zeros_before_start(out, reinterpret_cast<std::uintptr_t>(out) - history, distance,
@@ -128,7 +129,18 @@ template <Reach kReach, class Window>
             wild_copy_apart(out, source);
         }
         out += shape.length;
+        return true;
+    };
+    for (int i = 0; i < kPrefetchTokens && ahead <= in_last; ++i) step_ahead();
+    // While the cursor ahead may take its token, the one at `in`, behind it, fits: one test of
+    // the limits for both.
+    const auto out_limit = reinterpret_cast<std::uintptr_t>(out_end);
+    bool more = true;
+    while (more && ahead <= in_last && ahead_out < out_limit) {
+        step_ahead();
+        more = decode();
     }
+    while (more && in <= in_last && out < out_end) more = decode();
     input = in;
     return out;
 }

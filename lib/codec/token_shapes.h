@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codec/tokens.h"
+#include "quillmarsh/qmsh.h"
 
 namespace qmsh {
 
@@ -60,9 +61,17 @@ struct TokenShapes {
 inline constexpr TokenShapes kTokenShapes;
 
 // The longest a token can be: a header and 64 literal bytes.
-inline constexpr int kMaxTokenSize = 1 + kMaxLiteralRun;
+inline constexpr int kMaxTokenSize = QMSH_LARGEST_TOKEN;
 
-static_assert(kTokenShapes.of[0x3F].size == kMaxTokenSize);
+// The most output per byte of a token, the bound that the public header gives callers.
+constexpr bool output_per_byte_at_most(unsigned bound) {
+    for (const TokenShape& shape : kTokenShapes.of)
+        if (shape.length > bound * shape.size) return false;
+    return true;
+}
+
+static_assert(kMaxTokenSize == 1 + kMaxLiteralRun && kTokenShapes.of[0x3F].size == kMaxTokenSize);
+static_assert(output_per_byte_at_most(QMSH_OUTPUT_PER_INPUT_BYTE) && !output_per_byte_at_most(QMSH_OUTPUT_PER_INPUT_BYTE - 1));
 static_assert(kTokenShapes.of[0x40].length == kShortMatchMinLength && kTokenShapes.of[0x7F].length == kShortMatchMaxLength);
 static_assert(kTokenShapes.of[0xFF].length == kMaxMatchPiece && kTokenShapes.of[0xFF].size == 4);
 

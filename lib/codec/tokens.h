@@ -35,9 +35,9 @@ inline constexpr std::uint32_t kRingSize = 1u << 24;
 
 // Counts of match tokens written, per form; one per token, so a split match counts per piece.
 struct DistanceCounters {
-    std::uint64_t Distance1 = 0;  // short matches
-    std::uint64_t Distance2 = 0;  // two-byte-distance matches
-    std::uint64_t Distance3 = 0;  // three-byte-distance matches
+    std::uint64_t distance1 = 0;  // short matches
+    std::uint64_t distance2 = 0;  // two-byte-distance matches
+    std::uint64_t distance3 = 0;  // three-byte-distance matches
 };
 
 // Where the compressor's tokens go: the byte sink and the counters kept with it.

@@ -133,30 +133,36 @@ struct Search {
     }
 
     bool near_stop(bool near_distance, std::int32_t order) const {
-        return near_distance && length >= order && position - source <= kNearDistance;
+        return near_distance && near_enough(length, source, order);
+    }
+
+    // Mode C's stop: a candidate at least as long as the order's hash and at most kNearDistance
+    // back ends the search at once.
+    bool near_enough(std::int32_t candidate_length, std::int32_t from, std::int32_t order) const {
+        return candidate_length >= order && position - from <= kNearDistance;
     }
 };
 
-// The hash of order k after taking in `byte`, the one HASHORDER[k] positions ahead, in unsigned
+// The hash of order k after taking in `byte`, the one kHashOrders[k] positions ahead, in unsigned
 // 32-bit arithmetic: the shift may carry past 2^32, which the 28-bit mask discards anyway. A hash
 // is a multiple of its bucket size, so ((hash >> shift) * m + byte + 1) << shift is the product
 // below plus the shifted byte.
 template <int k>
 std::uint32_t advance_hash(std::uint32_t hash, std::uint8_t byte) {
-    constexpr int shift = std::countr_zero(HASHBUCKET[k]);
-    return (hash * HASHMULT[k] + ((std::uint32_t{byte} + 1) << shift)) & kTableMask;
+    constexpr int shift = std::countr_zero(kHashBuckets[k]);
+    return (hash * kHashMultipliers[k] + ((std::uint32_t{byte} + 1) << shift)) & kTableMask;
 }
 
 // The hash of order k that the next position is entered under, once `position` is entered.
 template <int k>
 std::uint32_t hash_after(std::uint32_t hash, const std::uint8_t* data, std::int32_t position, std::int32_t data_end) {
-    return position + HASHORDER[k] + 1 <= data_end ? advance_hash<k>(hash, data[position + HASHORDER[k]]) : hash;
+    return position + kHashOrders[k] + 1 <= data_end ? advance_hash<k>(hash, data[position + kHashOrders[k]]) : hash;
 }
 
 // The slot of order k that `position` is entered at under the hash `bucket`: a bucket is a ring
 // of the latest positions entered under its hash.
 inline std::uint32_t slot_of(std::uint32_t bucket, std::int32_t position, int k) {
-    return bucket + (static_cast<std::uint32_t>(position) & (HASHBUCKET[k] - 1));
+    return bucket + (static_cast<std::uint32_t>(position) & (kHashBuckets[k] - 1));
 }
 
 // What a slot stores for `position`: the byte there over the position modulo 2^24.
@@ -175,27 +181,27 @@ template <int k>
 std::uint32_t hash_from_bytes(const std::uint8_t* data, std::int32_t position) {
     std::uint32_t hash = 0;
     for (std::int32_t j = position - kForgetfulUpdates[k]; j < position; ++j)
-        hash = advance_hash<k>(hash, data[j + HASHORDER[k]]);
+        hash = advance_hash<k>(hash, data[j + kHashOrders[k]]);
     return hash;
 }
 
 // Walks the positions from `from` to `to`, handing each to enter(i, h0, h1) with the two hashes
 // it is entered under, then taking in the bytes that follow it: a hash takes in the byte
-// HASHORDER[k] ahead only while that byte lies before data_end. h0 and h1 come in as the hashes
+// kHashOrders[k] ahead only while that byte lies before data_end. h0 and h1 come in as the hashes
 // of `from` and go out as those of `to`.
 template <class Enter>
 void walk_positions(const std::uint8_t* data, std::int32_t from, std::int32_t to, std::int32_t data_end,
                     std::uint32_t& hash0, std::uint32_t& hash1, Enter enter) {
-    static_assert(HASHORDER[0] >= HASHORDER[1]);
+    static_assert(kHashOrders[0] >= kHashOrders[1]);
     std::uint32_t h0 = hash0;
     std::uint32_t h1 = hash1;
     // Below this position both hashes find the byte they take in before data_end.
-    const std::int32_t both_ahead_end = std::max(from, std::min(to, data_end - HASHORDER[0]));
+    const std::int32_t both_ahead_end = std::max(from, std::min(to, data_end - kHashOrders[0]));
     std::int32_t i = from;
     for (; i < both_ahead_end; ++i) {
         enter(i, h0, h1);
-        h0 = advance_hash<0>(h0, data[i + HASHORDER[0]]);
-        h1 = advance_hash<1>(h1, data[i + HASHORDER[1]]);
+        h0 = advance_hash<0>(h0, data[i + kHashOrders[0]]);
+        h1 = advance_hash<1>(h1, data[i + kHashOrders[1]]);
     }
     for (; i < to; ++i) {
         enter(i, h0, h1);
@@ -226,11 +232,11 @@ ScanEnd offer_chunk(Search& search, const std::uint32_t* slots, std::uint64_t ca
         if (candidate <= best) continue;
         best = candidate;
         const auto n = static_cast<std::int32_t>(candidate >> 32);
-        if (n >= CutOff) {
+        if (n >= kCutOff) {
             end = ScanEnd::CutOff;
             break;
         }
-        if (near_distance && n >= order && search.position - from <= kNearDistance) {
+        if (near_distance && search.near_enough(n, from, order)) {
             end = ScanEnd::NearStop;
             break;
         }
@@ -253,7 +259,7 @@ ScanEnd scan_bucket(Search& search, Chunks&& chunk_at, std::uint32_t slots, std:
         // The carried best already meets the near-distance stop: the scan ends after its first
         // slot, unless that slot changes the best to one that does not.
         if ((first_chunk[0] >> 24) == search.byte && search.offer(first_chunk[0])) {
-            if (search.length >= CutOff) return ScanEnd::CutOff;
+            if (search.length >= kCutOff) return ScanEnd::CutOff;
             if (!search.near_stop(near_distance, order)) first = 1;
         }
         if (first == 0) return ScanEnd::NearStop;
@@ -271,9 +277,9 @@ ScanEnd scan_bucket(Search& search, Chunks&& chunk_at, std::uint32_t slots, std:
 
 // What a search adds to the finder's counters.
 enum SearchStops : std::uint8_t {
-    kCutOffStop = 1,       // one more CutOffs
-    kHashBreakStop0 = 2,   // one more HashBreaks[0]
-    kHashBreakStop1 = 4,   // one more HashBreaks[1]
+    kCutOffStop = 1,       // one more cut_offs
+    kHashBreakStop0 = 2,   // one more hash_breaks[0]
+    kHashBreakStop1 = 4,   // one more hash_breaks[1]
 };
 
 struct SearchResult {
@@ -292,9 +298,9 @@ SearchResult search(Chunks&& chunk_at, const std::uint8_t* data, std::int32_t po
     std::uint8_t stops = 0;
     for (int k = 0; k < kOrders; ++k) {
         const ScanEnd end = scan_bucket(search, [&](std::uint32_t offset) { return chunk_at(k, offset); },
-                                        HASHBUCKET[k], HASHORDER[k], near_distance);
+                                        kHashBuckets[k], kHashOrders[k], near_distance);
         if (end == ScanEnd::CutOff) stops |= kCutOffStop;
-        if (end != ScanEnd::Exhausted || search.length >= HASHORDER[k]) {
+        if (end != ScanEnd::Exhausted || search.length >= kHashOrders[k]) {
             stops |= static_cast<std::uint8_t>(kHashBreakStop0 << k);
             break;
         }
@@ -302,16 +308,29 @@ SearchResult search(Chunks&& chunk_at, const std::uint8_t* data, std::int32_t po
     return SearchResult{FoundMatch{search.length, search.source}, stops};
 }
 
-// The search at `position` in a table (see match_table.h) under the hashes it is entered under.
-// Most buckets are read from main memory: both of this position's are requested at once, and the
-// start of the next position's, which the next search reads when this one yields a literal.
+// What every compressor asks for ahead of a search (see match_table.h for the tables). Most buckets
+// are read from main memory: both of a position's are requested at once, whole, before its search,
+// and with them the start of the next position's (request_next_buckets), which the next search
+// reads when this one yields a literal; after a match, the search at its end asks for those anew.
+template <class Table>
+void request_buckets(const Table& table, std::uint32_t hash0, std::uint32_t hash1) {
+    table.prefetch(hash0, kHashBuckets[0]);
+    table.prefetch(hash1, kHashBuckets[1]);
+}
+
+template <class Table>
+void request_next_buckets(const Table& table, std::uint32_t hash0, std::uint32_t hash1) {
+    table.prefetch(hash0, kHashBuckets[0]);
+    table.prefetch(hash1, kNextOrder1Slots);
+}
+
+// The search at `position` in a table under the hashes it is entered under, with its requests.
 template <class Table>
 SearchResult search_table(const Table& table, const std::uint32_t* hashes, const std::uint8_t* data,
                           std::int32_t position, std::int32_t data_end, bool near_distance) {
-    table.prefetch(hashes[0], HASHBUCKET[0]);
-    table.prefetch(hashes[1], HASHBUCKET[1]);
-    table.prefetch(hash_after<0>(hashes[0], data, position, data_end), HASHBUCKET[0]);
-    table.prefetch(hash_after<1>(hashes[1], data, position, data_end), kNextOrder1Slots);
+    request_buckets(table, hashes[0], hashes[1]);
+    request_next_buckets(table, hash_after<0>(hashes[0], data, position, data_end),
+                         hash_after<1>(hashes[1], data, position, data_end));
     return search([&](int k, std::uint32_t offset) { return table.chunk(hashes[k] + offset); }, data, position,
                   data_end, near_distance);
 }
@@ -330,10 +349,10 @@ void insert_into(Table& table, std::uint32_t* hashes, const std::uint8_t* data, 
 }
 
 // Adds a search's early stops to the finder's counters.
-inline void count_stops(match_finder& finder, std::uint8_t stops) {
-    if (stops & kCutOffStop) ++finder.CutOffs;
-    if (stops & kHashBreakStop0) ++finder.HashBreaks[0];
-    if (stops & kHashBreakStop1) ++finder.HashBreaks[1];
+inline void count_stops(MatchFinder& finder, std::uint8_t stops) {
+    if (stops & kCutOffStop) ++finder.cut_offs;
+    if (stops & kHashBreakStop0) ++finder.hash_breaks[0];
+    if (stops & kHashBreakStop1) ++finder.hash_breaks[1];
 }
 
 }  // namespace qmsh::bucket_search

@@ -54,7 +54,7 @@ private:
 
     static constexpr std::uint32_t kNowhere = ~std::uint32_t{0};
     static constexpr std::uint32_t kTableChunks = kTableSlots / bucket_search::kChunkSlots;
-    static constexpr std::uint32_t kGroupChunks = HASHBUCKET[1] / bucket_search::kChunkSlots;
+    static constexpr std::uint32_t kGroupChunks = kHashBuckets[1] / bucket_search::kChunkSlots;
     alignas(64) static const std::uint32_t kZeroChunk[bucket_search::kChunkSlots];
 
     // An entry is 0 while free, else (chunk + 1) << 32 | its place in the pool.

@@ -1,4 +1,5 @@
-// The dual-order hash match finder.
+// The dual-order hash match finder: its parameters and its state, below the search
+// (bucket_search.h) and the compressors built on it.
 //
 // One table of 2^28 32-bit slots serves two rolling hashes. Order 0 hashes the 11 bytes from a
 // position on and uses buckets of 64 slots; order 1 hashes 4 bytes and uses buckets of 512
@@ -31,45 +32,31 @@ inline constexpr std::int32_t kBlockSize = QMSH_BLOCK_SIZE;
 inline constexpr std::int32_t kBlockStart = kBlockSize;
 inline constexpr std::int32_t kBlockBufferSize = 2 * kBlockSize;
 
-inline constexpr int Hash_Table_Size = 28;  // bits
-inline constexpr std::uint32_t kTableSlots = 1u << Hash_Table_Size;
+inline constexpr int kTableBits = QMSH_TABLE_BITS;
+inline constexpr std::uint32_t kTableSlots = 1u << kTableBits;
 
 inline constexpr int kOrders = 2;
-inline constexpr std::int32_t HASHORDER[kOrders] = {11, 4};
-inline constexpr std::uint32_t HASHBUCKET[kOrders] = {64, 512};
-inline constexpr std::uint32_t HASHMULT[kOrders] = {44, 48};
+inline constexpr std::int32_t kHashOrders[kOrders] = {QMSH_HASH_ORDER_0, QMSH_HASH_ORDER_1};
+inline constexpr std::uint32_t kHashBuckets[kOrders] = {QMSH_HASH_BUCKET_0, QMSH_HASH_BUCKET_1};
+inline constexpr std::uint32_t kHashMultipliers[kOrders] = {44, 48};
 
 // A bucket scan ends as soon as the best length reaches this.
-inline constexpr std::int32_t CutOff = 48;
+inline constexpr std::int32_t kCutOff = QMSH_CUT_OFF;
 inline constexpr std::int32_t kMaxMatchDistance = (1 << 24) - 1;
 // Mode C ends a search at once on a good enough match at most this far back.
 inline constexpr std::int32_t kNearDistance = 65535;
 
 // A finder over a zero-filled table: both hashes and all counters start at 0.
-struct match_finder {
-    std::uint32_t* table;  // 2^28 slots, starting on a 64-byte boundary
-    std::uint32_t HashValue[kOrders] = {0, 0};
-    std::int64_t CutOffs = 0;                 // scans stopped by CutOff
-    std::int64_t HashBreaks[kOrders] = {0, 0};  // searches ended in order k with a length >= HASHORDER[k]
+struct MatchFinder {
+    std::uint32_t* table;                        // 2^28 slots, starting on a 64-byte boundary
+    std::uint32_t hashes[kOrders] = {0, 0};      // those the next position is entered under
+    std::int64_t cut_offs = 0;                   // scans stopped by kCutOff
+    std::int64_t hash_breaks[kOrders] = {0, 0};  // searches ended in order k with a length >= kHashOrders[k]
 };
 
 struct FoundMatch {
     std::int32_t length;  // 0 when nothing was found
     std::int32_t source;  // offset in the block buffer; 0 when nothing was found
 };
-
-// The best earlier occurrence of the bytes from `position` on (kBlockStart <= position <
-// data_end <= kBlockBufferSize), at most kMaxMatchDistance back and not running past data_end.
-// The longest wins, and among equally long ones the nearest. Counts its early stops.
-FoundMatch find_match(match_finder& finder, const std::uint8_t* data, std::int32_t position,
-                      std::int32_t data_end, bool near_distance);
-
-// True when a found length at this distance is worth a match token rather than a literal.
-bool accept_match(std::int32_t length, std::int32_t distance);
-
-// Enters the `count` positions from `position` on into both orders, each followed by its hash
-// updates; a hash takes in the byte HASHORDER[k] ahead only while that byte lies before data_end.
-void insert_positions(match_finder& finder, const std::uint8_t* data, std::int32_t position,
-                      std::int32_t count, std::int32_t data_end);
 
 }  // namespace qmsh

@@ -10,10 +10,11 @@
 #include <thread>
 #include <utility>
 
+#include "compress/batch_history.h"
 #include "compress/bucket_search.h"
-#include "compress/compress_block.h"
+#include "compress/match_table.h"
 #include "compress/parse.h"
-#include "compress/table_history.h"
+#include "compress/single_thread_compressor.h"
 #include "compress/worker_pool.h"
 #include "system/memory.h"
 
@@ -136,7 +137,7 @@ struct ParallelCompressor::State {
         pieces = kPiecesPerThread * threads;
     }
 
-    void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
+    void compress_block(MatchFinder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
                         TokenOutput& out);
 
     // The results of the true parse, on the calling thread while the speculative parses run: at
@@ -163,6 +164,10 @@ struct ParallelCompressor::State {
     void parse_segments(BatchHistory* next);
     // The next batch's pieces of steps 1 and 2 that no thread took during the parse.
     void finish_preparing(BatchHistory& next);
+    // One piece of the next batch's step 1 (the last one hashed plans the lists) or of its step 2,
+    // the next that no thread took; false when none is left.
+    bool hash_next_piece(BatchHistory& next);
+    bool list_next_piece(BatchHistory& next);
     // One speculative parse; false when there are no segments left.
     bool parse_segment();
     template <class Step>
@@ -212,7 +217,7 @@ ParallelCompressor::~ParallelCompressor() = default;
 
 unsigned ParallelCompressor::threads() const { return state_ != nullptr ? state_->threads : 1; }
 
-void ParallelCompressor::compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end,
+void ParallelCompressor::compress_block(MatchFinder& finder, std::uint8_t* data, std::int32_t data_end,
                                         bool near_distance, TokenOutput& out) {
     if (state_ == nullptr) return qmsh::compress_block(finder, data, data_end, near_distance, out);
     state_->compress_block(finder, data, data_end, near_distance, out);
@@ -237,7 +242,7 @@ void ParallelCompressor::State::hash_and_list(BatchHistory& batch) {
     run_pieces([&](unsigned piece) { batch.list_writes(data, piece); });
 }
 
-void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_t* block, std::int32_t end_of_data,
+void ParallelCompressor::State::compress_block(MatchFinder& finder, std::uint8_t* block, std::int32_t end_of_data,
                                                bool near, TokenOutput& out) {
     data = block;
     data_end = end_of_data;
@@ -247,7 +252,7 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
     std::int32_t pending = 0;
     BatchHistory* now = &batches[0];
     BatchHistory* next = &batches[1];
-    plan(*now, kBlockStart, finder.HashValue);
+    plan(*now, kBlockStart, finder.hashes);
     hash_and_list(*now);
     for (;;) {
         current = now;
@@ -274,8 +279,8 @@ void ParallelCompressor::State::compress_block(match_finder& finder, std::uint8_
         std::swap(now, next);
     }
     const std::uint32_t* const hashes = now->hashes_after();
-    finder.HashValue[0] = hashes[0];
-    finder.HashValue[1] = hashes[1];
+    finder.hashes[0] = hashes[0];
+    finder.hashes[1] = hashes[1];
     finish_block(block, data_end, pending, out);
 }
 
@@ -286,22 +291,9 @@ void ParallelCompressor::State::parse_segments(BatchHistory* next) {
         if (next == nullptr) return;
     }
     for (;;) {
-        const unsigned hash_piece = schedule.next_hash_piece.fetch_add(1, std::memory_order_relaxed);
-        if (hash_piece < pieces) {
-            next->hash_chunk(data, data_end, hash_piece);
-            // The last chunk hashed plans the lists, which open them.
-            if (schedule.hashed_pieces.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
-                next->plan_lists();
-                schedule.lists_planned.store(true, std::memory_order_release);
-            }
-            continue;
-        }
+        if (hash_next_piece(*next)) continue;
         if (schedule.lists_planned.load(std::memory_order_acquire)) {
-            const unsigned list_piece = schedule.next_list_piece.fetch_add(1, std::memory_order_relaxed);
-            if (list_piece < pieces) {
-                next->list_writes(data, list_piece);
-                continue;
-            }
+            if (list_next_piece(*next)) continue;
             while (parse_segment()) {
             }
             return;
@@ -315,15 +307,30 @@ void ParallelCompressor::State::parse_segments(BatchHistory* next) {
 }
 
 void ParallelCompressor::State::finish_preparing(BatchHistory& next) {
-    for (unsigned piece; (piece = schedule.next_hash_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
-        next.hash_chunk(data, data_end, piece);
-        if (schedule.hashed_pieces.fetch_add(1, std::memory_order_relaxed) + 1 == pieces) {
-            next.plan_lists();
-            schedule.lists_planned.store(true, std::memory_order_relaxed);
-        }
+    while (hash_next_piece(next)) {
     }
-    for (unsigned piece; (piece = schedule.next_list_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;)
-        next.list_writes(data, piece);
+    while (list_next_piece(next)) {
+    }
+}
+
+bool ParallelCompressor::State::hash_next_piece(BatchHistory& next) {
+    const unsigned piece = schedule.next_hash_piece.fetch_add(1, std::memory_order_relaxed);
+    if (piece >= pieces) return false;
+    next.hash_chunk(data, data_end, piece);
+    // The last chunk hashed plans the lists, which open them: it sees every chunk's counts, and
+    // those who take the lists' pieces see its plan.
+    if (schedule.hashed_pieces.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
+        next.plan_lists();
+        schedule.lists_planned.store(true, std::memory_order_release);
+    }
+    return true;
+}
+
+bool ParallelCompressor::State::list_next_piece(BatchHistory& next) {
+    const unsigned piece = schedule.next_list_piece.fetch_add(1, std::memory_order_relaxed);
+    if (piece >= pieces) return false;
+    next.list_writes(data, piece);
+    return true;
 }
 
 bool ParallelCompressor::State::parse_segment() {
@@ -368,12 +375,10 @@ SearchResult ParallelCompressor::State::search_before(std::int32_t position) con
     const BatchHistory& batch = *current;
     const std::uint32_t first0 = batch.bucket(position, 0);
     const std::uint32_t first1 = batch.bucket(position, 1);
-    // As the single-threaded search does: both buckets of this position, and the next position's.
-    prefetch_slots(table + first0, HASHBUCKET[0]);
-    prefetch_slots(table + first1, HASHBUCKET[1]);
+    const FlatTable flat{table};
+    request_buckets(flat, first0, first1);
     if (position + 1 < batch.end()) {
-        prefetch_slots(table + batch.bucket(position + 1, 0), HASHBUCKET[0]);
-        prefetch_slots(table + batch.bucket(position + 1, 1), kNextOrder1Slots);
+        request_next_buckets(flat, batch.bucket(position + 1, 0), batch.bucket(position + 1, 1));
         batch.prefetch_own_writes(position + 1);
     }
     alignas(64) std::uint32_t copy[kChunkSlots];

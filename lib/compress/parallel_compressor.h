@@ -61,7 +61,7 @@ public:
     unsigned threads() const;
 
     // Does what compress_block does, on threads() threads; with one it is compress_block.
-    void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
+    void compress_block(MatchFinder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
                         TokenOutput& out);
 
 private:

@@ -12,6 +12,9 @@
 
 namespace qmsh {
 
+// True when a found length at this distance is worth a match token rather than a literal.
+bool accept_match(std::int32_t length, std::int32_t distance);
+
 // How far a parse moves on from `position` with this search result: over the whole match when it
 // is accepted, else one literal.
 inline std::int32_t parse_step(const FoundMatch& found, std::int32_t position) {
@@ -22,7 +25,7 @@ inline std::int32_t parse_step(const FoundMatch& found, std::int32_t position) {
 // parse left them (a match may end past `end`). results.at(p) gives the search result at p, and
 // results.consumed(p, n) hears of every step, n positions from p on.
 template <class Results>
-void parse(Results& results, match_finder& finder, const std::uint8_t* data, std::int32_t& position,
+void parse(Results& results, MatchFinder& finder, const std::uint8_t* data, std::int32_t& position,
            std::int32_t end, std::int32_t& pending, TokenOutput& out) {
     while (position < end) {
         const bucket_search::SearchResult searched = results.at(position);

@@ -11,14 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "modes/decode_report.h"
-#include "modes/piece_writer.h"
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
+#include "engine/decode_report.h"
+#include "engine/piece_writer.h"
+#include "engine/run.h"
 #include "numfmt.h"
 #include "quillmarsh/qmsh.h"
-#include "rates.h"
-#include "run_clock.h"
 #include "streams.h"
 #include "system/memory.h"
 
@@ -30,7 +29,7 @@ RunOutcome refuse_text(const char* how_large, std::uint64_t size) {
     char size_text[kGroupedBufferSize];
     std::fflush(stdout);
     std::fprintf(stderr, "Quillmarsh: Out of memory for a decompressed text of %s%s bytes.\n", how_large,
-                 _ui64toaVESKcomma(size, size_text, 10));
+                 grouped_text(size, size_text, 10));
     return RunOutcome::NoTextMemory;
 }
 
@@ -38,10 +37,6 @@ RunOutcome refuse_text(const char* how_large, std::uint64_t size) {
 // its lines are counted. Steps of 1 MiB made the decoding and counting take 1.1 times as long.
 constexpr std::size_t kDecodeStep = std::size_t{32} << 10;
 
-// Most output one input byte can give: a two-byte token of 64 bytes.
-constexpr std::uint64_t kMostOutputPerInputByte = 32;
-// Most output one token gives, such as one that an earlier chunk began.
-constexpr std::uint64_t kMostTokenOutput = 64;
 
 // The writer thread's idle work while the text is decoded: the text buffer faulted in ahead of
 // the decoder, up to twice the text decoded so far (the benchmark's copy goes right behind the
@@ -121,7 +116,7 @@ bool decode_whole_input(std::FILE* input, qmsh_linear_decompressor* decompressor
         if (got == 0) return true;
         consumed += got;
         // The buffer may move when it grows: nothing may fault it in then.
-        if (text.size + kMostOutputPerInputByte * got + kMostTokenOutput > text.capacity)
+        if (text.size + QMSH_OUTPUT_PER_INPUT_BYTE * (got + 3) > text.capacity)
             helper.stop_idle_work();
         const std::size_t counted = text.size;
         for (std::size_t taken = 0;;) {
@@ -155,7 +150,7 @@ void run_copy_benchmark(std::uint8_t* text, std::uint64_t size, const RunClock& 
     char size_text[kGroupedBufferSize];
     char rate_text[kGroupedBufferSize];
     std::printf("Performance of memcpy() for block %s bytes in length: %s MB/s\n",
-                _ui64toaVESKcomma(size, size_text, 10), _ui64toaVESKcomma(rate, rate_text, 10));
+                grouped_text(size, size_text, 10), grouped_text(rate, rate_text, 10));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/run.h"
 #include "output_file.h"
-#include "run_outcome.h"
 
 // The text buffer as first allocated, before its size is known: 513 MiB.
 inline constexpr std::uint64_t kTextBufferSize = 537919488;

@@ -40,7 +40,7 @@ void warn_of_zero_byte(std::size_t offset, std::FILE* out) {
     char offset_text[kGroupedBufferSize];
     std::fflush(out);
     std::fprintf(stderr, "Quillmarsh: the text holds a zero byte at offset %s; the search ends there.\n",
-                 _ui64toaVESKcomma(offset, offset_text, 10));
+                 grouped_text(offset, offset_text, 10));
 }
 
 // The contexts of text[0] .. text[end - 1], which holds no zero byte.
@@ -59,8 +59,8 @@ void print_contexts_before(const std::uint8_t* text, std::size_t end, const char
         ++context;
         std::fprintf(out,
                      "\nContext #%s (%" PRId64 "bytes or less long) holding the '%s' pattern found at line #%s:\n[...",
-                     _ui64toaVESKzerocomma(context, context_text, 10) + kNarrowFieldIndex, 2 * kContextReach, pattern,
-                     _ui64toaVESKzerocomma(line, line_text, 10) + kNarrowFieldIndex);
+                     zero_padded_grouped_text(context, context_text, 10) + kNarrowFieldIndex, 2 * kContextReach, pattern,
+                     zero_padded_grouped_text(line, line_text, 10) + kNarrowFieldIndex);
         const std::size_t reach = static_cast<std::size_t>(kContextReach);
         write_without_carriage_returns(text, at < reach ? 0 : at - reach, std::min(end, at + reach), out);
         std::fprintf(out, "...] /%s/\n", label);

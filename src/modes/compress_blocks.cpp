@@ -1,8 +1,8 @@
 #include "modes/compress_blocks.h"
 
-#include "modes/compress_report.h"
-#include "modes/compress_stream.h"
-#include "run_clock.h"
+#include "engine/compress_report.h"
+#include "engine/compress_stream.h"
+#include "engine/run.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-#include "run_outcome.h"
-#include "run_start.h"
+#include "engine/run.h"
 
 // Compresses all of input into output through the library's compressor on up to `threads`
 // threads, in blocks of 16 MiB, each full block serving as the window of the next. Prints the

@@ -1,7 +1,7 @@
 #include "modes/decode_stream.h"
 
-#include "modes/decode_file.h"
-#include "modes/decode_report.h"
+#include "engine/decode_file.h"
+#include "engine/decode_report.h"
 
 RunOutcome decode_stream(std::FILE* input, std::FILE* output, const RunStart& start) {
     DecodeResult result;

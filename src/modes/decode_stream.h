@@ -3,8 +3,7 @@
 
 #include <cstdio>
 
-#include "run_outcome.h"
-#include "run_start.h"
+#include "engine/run.h"
 
 // Decodes all of input into output through the library's streaming decompressor, then prints the
 // two throughput lines, measured from `start` (by the wall clock when its writer thread ran). Warns

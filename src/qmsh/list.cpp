@@ -21,8 +21,8 @@ void print_row(const char* compressed, const char* decompressed, const std::stri
 void print_sizes(std::uint64_t compressed, std::uint64_t decompressed, const std::string& name) {
     char compressed_text[kGroupedBufferSize];
     char decompressed_text[kGroupedBufferSize];
-    print_row(_ui64toaVESKcomma(compressed, compressed_text, 10),
-              _ui64toaVESKcomma(decompressed, decompressed_text, 10), percentage(compressed, decompressed), name);
+    print_row(grouped_text(compressed, compressed_text, 10),
+              grouped_text(decompressed, decompressed_text, 10), percentage(compressed, decompressed), name);
 }
 
 }  // namespace

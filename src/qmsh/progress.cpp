@@ -3,10 +3,10 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "engine/run.h"
 #include "platform/platform.h"
 #include "qmsh/console.h"
 #include "qmsh/sizes.h"
-#include "rates.h"
 
 Progress::Progress(const std::string& label, std::FILE* input) : label_(label) {
     std::uint64_t size = 0;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "modes/decode_file.h"
+#include "engine/decode_file.h"
 
 // Shows the share of the input read (when its size is known) and the rate, as the run reads.
 class Progress {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "modes/compress_report.h"
-#include "modes/compress_stream.h"
-#include "run_clock.h"
-#include "modes/decode_file.h"
-#include "modes/decode_report.h"
+#include "engine/compress_report.h"
+#include "engine/compress_stream.h"
+#include "engine/decode_file.h"
+#include "engine/decode_report.h"
+#include "engine/run.h"
 #include "output_file.h"
 #include "platform/platform.h"
 #include "qmsh/console.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pattern/matcher.h"
+#include "pattern/regex_matcher.h"
 
 namespace {
 
@@ -188,6 +189,8 @@ const Case kCases[] = {
     {{"^[^a]*$"}, "P", "RR"},
     {{"\\bfoo"}, "Pw", "RR"},
     {{"\xc3\xa9"}, "Pi", "LR"},
+    {{"kelvin"}, "Pi", "LR"},  // -P folds as Unicode does: k also matches U+212A
+    {{"ilk"}, "Gi", "LR"},     // the others as grep does: i also matches U+0131
     {{"a.b"}, "P", "RR"},
     // Fixed strings that PCRE2 runs: -i in UTF-8 with letters that fold beyond ASCII.
     {{"\xc3\x89t\xc3\x89", "STRASSE"}, "Fi", "LR"},
@@ -363,6 +366,101 @@ TEST_F(GrepDifferential, SelectsTheLinesGrepSelects) {
             const std::set<std::size_t> lines = matcher_lines(*matcher, corpus);
             EXPECT_EQ(lines, grep.lines) << name;
         }
+    }
+}
+
+// The scan for a required literal runs where PCRE2 has no first character of its own to scan for
+// (-i in UTF-8, where s also stands for U+017F), and the lines stay grep's.
+TEST_F(GrepDifferential, PrefilterRunsWherePcre2HasNoFirstCharacter) {
+    const std::string corpus = kCorpus;
+    const struct {
+        Case test;
+        bool utf8;
+        bool prefiltered;
+    } kPrefilterCases[] = {
+        {{{"spin_(un)?lock\\("}, "Ei", ""}, true, true},
+        {{{"lock\\(&", "(un)?lock\\(y"}, "Ei", ""}, true, true},
+        {{{"spin_(un)?lock\\("}, "Ei", ""}, false, false},
+        {{{"spin_(un)?lock\\("}, "E", ""}, true, false},
+        {{{"spin_(un)?lock\\("}, "Pi", ""}, true, true},
+        {{{"\\w+_LOCK\\( [x]"}, "Pi", ""}, true, true},
+        {{{"(?i)spin_lock"}, "P", ""}, true, false},  // options inside a -P pattern: no reading
+    };
+    for (const auto& [test, utf8, prefiltered] : kPrefilterCases) {
+        std::string error;
+        const auto matcher = qmshgrep::compile_patterns(test.patterns, options_of(test, utf8), error);
+        ASSERT_NE(matcher, nullptr) << error;
+        EXPECT_EQ(qmshgrep::uses_literal_prefilter(*matcher), prefiltered) << describe(test, utf8);
+        EXPECT_EQ(matcher_lines(*matcher, corpus), run_grep(test, utf8).lines) << describe(test, utf8);
+    }
+}
+
+// Every match, one after another as -o finds them, is the same with the prefilter as with PCRE2
+// alone, on lines far longer than the window in which the prefilter seeks a hit's line end.
+TEST(RegexPrefilter, FindsWhatPcre2FindsOnLongLines) {
+    std::string text;
+    for (int line = 0; line < 6; ++line) {
+        for (int word = 0; word < 30000; ++word) {
+            text += word % 997 == 0 ? "SPIN_LOCK(" : word % 499 == 0 ? "lock( " : "spun ";
+        }
+        text += line % 2 == 0 ? "spin_unlock(\n" : "\n";
+    }
+    PatternOptions options;
+    options.syntax = Syntax::Extended;
+    options.ignore_case = true;
+    options.utf8 = true;
+    std::string error;
+    const auto prefiltered = qmshgrep::compile_patterns({"spin_(un)?lock\\("}, options, error);
+    const auto alone = qmshgrep::compile_regex({"spin_(un)?lock\\("}, options, error, false);
+    ASSERT_TRUE(prefiltered && alone) << error;
+    ASSERT_TRUE(qmshgrep::uses_literal_prefilter(*prefiltered));
+    ASSERT_FALSE(qmshgrep::uses_literal_prefilter(*alone));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t matches = 0;
+    for (std::size_t from = 0; from < text.size(); ++matches) {
+        const auto expected = alone->find(bytes, text.size(), from);
+        const auto found = prefiltered->find(bytes, text.size(), from);
+        ASSERT_EQ(found.has_value(), expected.has_value()) << from;
+        if (!expected) break;
+        ASSERT_EQ(found->begin, expected->begin);
+        ASSERT_EQ(found->end, expected->end);
+        from = expected->end;
+    }
+    EXPECT_GT(matches, 150u);
+}
+
+// A -P pattern that may see a line feed runs on one line at a time, and a search from inside a
+// line sees only as much of it before `from` as the pattern looks behind: every match from there
+// on, as -o finds them, is the match found in that line held alone in a buffer.
+TEST(PerlLineByLine, SearchesFromInsideALineAsInTheLineAlone) {
+    const std::string lines[] = {"aaaaaaaaaaaaaaaaaaaaaaab ab aaab b a b\n", "b aab\n", "xaaab\n", "\n", "aaab"};
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    // The last never matches: no line holds a line feed for it to look back at.
+    for (const char* pattern : {"(?<=aaa)b", "^a|\\Ab", "b\\z", "(?<!\\w)b\\s*", "(?<=\\n)b"}) {
+        PatternOptions options;
+        options.syntax = Syntax::Perl;
+        std::string error;
+        const auto matcher = qmshgrep::compile_patterns({pattern}, options, error);
+        ASSERT_NE(matcher, nullptr) << error;
+        std::vector<std::pair<std::size_t, std::size_t>> whole, alone;
+        auto scan = [&](const std::string& buffer, std::size_t offset, auto& spans) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+            for (std::size_t from = 0; from < buffer.size();) {
+                const auto found = matcher->find(bytes, buffer.size(), from);
+                if (!found) break;
+                spans.emplace_back(found->begin + offset, found->end + offset);
+                from = found->end > found->begin ? found->end : found->begin + 1;
+            }
+        };
+        scan(text, 0, whole);
+        std::size_t offset = 0;
+        for (const std::string& line : lines) {
+            scan(line, offset, alone);
+            offset += line.size();
+        }
+        EXPECT_EQ(whole, alone) << pattern;
+        EXPECT_EQ(whole.empty(), std::string(pattern) == "(?<=\\n)b") << pattern;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "run_outcome.h"
+#include "engine/run.h"
 
 struct DecodeWatch {
     void* context = nullptr;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/run.h"
 #include "quillmarsh/qmsh.h"
-#include "run_outcome.h"
 
 using CompressorHandle = std::unique_ptr<qmsh_compressor, void (*)(qmsh_compressor*)>;
 

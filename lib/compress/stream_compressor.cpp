@@ -1,21 +1,21 @@
-#include "compress/block_compressor.h"
+#include "compress/stream_compressor.h"
 
 #include <algorithm>
 
-#include "compress/compress_block.h"
+#include "compress/single_thread_compressor.h"
 #include "system/memory.h"
 
 namespace qmsh {
 
-BlockCompressor::BlockCompressor(std::uint32_t* table, const ParallelSettings& settings)
+StreamCompressor::StreamCompressor(std::uint32_t* table, const ParallelSettings& settings)
     : finder_{table}, settings_(settings) {}
 
-unsigned BlockCompressor::threads() const {
+unsigned StreamCompressor::threads() const {
     if (parallel_.has_value()) return parallel_->threads();
     return std::max(settings_.threads, 1u);
 }
 
-void BlockCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, bool near_distance,
+void StreamCompressor::compress_block(std::uint8_t* data, std::int32_t data_end, bool near_distance,
                                      TokenOutput& out) {
     if (form_ != TableForm::Whole) {
         const std::int32_t positions = data_end - kBlockStart;

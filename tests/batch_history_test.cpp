@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compress/batch_history.h"
 #include "compress/bucket_search.h"
 #include "compress/match_table.h"
-#include "compress/table_history.h"
 #include "generated_inputs.h"
 #include "zeroed_memory.h"
 
@@ -80,7 +80,7 @@ TEST_P(BatchHistoryCases, EverySlotASearchReadsIsTakenBackToItsValueBeforeThePos
     }
     for (int stray = 0; stray < 300; ++stray) {
         const std::size_t at = random() % bucket_of[1].size();
-        const std::uint32_t slot = bucket_of[1][at] + static_cast<std::uint32_t>(random() % HASHBUCKET[1]);
+        const std::uint32_t slot = bucket_of[1][at] + static_cast<std::uint32_t>(random() % kHashBuckets[1]);
         const auto named = static_cast<std::uint32_t>(begin + random() % (end - begin) - kBlockStart);
         table[slot] = (static_cast<std::uint32_t>(random() % 256) << 24) | named;
     }
@@ -89,7 +89,7 @@ TEST_P(BatchHistoryCases, EverySlotASearchReadsIsTakenBackToItsValueBeforeThePos
     std::unordered_map<std::uint32_t, std::uint32_t> snapshot;
     for (std::int32_t p = begin; p < end; ++p)
         for (int k = 0; k < kOrders; ++k) {
-            const std::uint32_t slot = bucket_of[k][p - begin] + (static_cast<std::uint32_t>(p) & (HASHBUCKET[k] - 1));
+            const std::uint32_t slot = bucket_of[k][p - begin] + (static_cast<std::uint32_t>(p) & (kHashBuckets[k] - 1));
             snapshot.emplace(slot, table[slot]);
         }
 
@@ -117,7 +117,7 @@ TEST_P(BatchHistoryCases, EverySlotASearchReadsIsTakenBackToItsValueBeforeThePos
     for (std::int32_t p = begin; p < end; ++p) {
         for (int k = 0; k < kOrders; ++k) {
             ASSERT_EQ(batch.bucket(p, k), bucket_of[k][p - begin]) << "position " << p - kBlockStart;
-            for (std::uint32_t offset = 0; offset < HASHBUCKET[k]; offset += kChunkSlots) {
+            for (std::uint32_t offset = 0; offset < kHashBuckets[k]; offset += kChunkSlots) {
                 const std::uint32_t first = bucket_of[k][p - begin] + offset;
                 const std::uint32_t* const chunk = batch.chunk_before(table, p, first, copy);
                 if (chunk == copy) ++taken_back;
@@ -130,7 +130,7 @@ TEST_P(BatchHistoryCases, EverySlotASearchReadsIsTakenBackToItsValueBeforeThePos
         }
         const std::uint32_t value = (std::uint32_t{data[p]} << 24) | (static_cast<std::uint32_t>(p) & kPositionMask);
         for (int k = 0; k < kOrders; ++k)
-            snapshot[bucket_of[k][p - begin] + (static_cast<std::uint32_t>(p) & (HASHBUCKET[k] - 1))] = value;
+            snapshot[bucket_of[k][p - begin] + (static_cast<std::uint32_t>(p) & (kHashBuckets[k] - 1))] = value;
     }
     // The batch's own writes were there to take back.
     if (end - begin > 1) {

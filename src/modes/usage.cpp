@@ -1,4 +1,4 @@
-#include "usage.h"
+#include "modes/usage.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "compress/table_history.h"
+#include "compress/batch_history.h"
 
 #include <algorithm>
 #include <bit>
@@ -74,8 +74,8 @@ void BatchHistory::plan(std::int32_t begin, std::int32_t end, std::int32_t data_
     pieces_ = pieces;
     hashes_[0] = hashes[0];
     hashes_[1] = hashes[1];
-    const std::int32_t low = std::max(begin, kBlockStart + HASHORDER[0]);
-    const std::int32_t high = std::min(end, data_end - HASHORDER[0]);
+    const std::int32_t low = std::max(begin, kBlockStart + kHashOrders[0]);
+    const std::int32_t high = std::min(end, data_end - kHashOrders[0]);
     chunk_start_[0] = begin;
     for (unsigned c = 1; c < pieces; ++c)
         chunk_start_[c] = low <= high ? low + static_cast<std::int32_t>(std::int64_t{high - low} * c / pieces) : end;

@@ -29,10 +29,9 @@ struct SearchedNow {
         // entered, so that their fetch overlaps the writes. The hashes from the bytes are those the
         // insert reaches there, away from the data's end.
         const std::int32_t next = position + count;
-        if (count > 1 && next + HASHORDER[0] <= data_end) {
-            table.prefetch(bucket_search::hash_from_bytes<0>(data, next), HASHBUCKET[0]);
-            table.prefetch(bucket_search::hash_from_bytes<1>(data, next), bucket_search::kNextOrder1Slots);
-        }
+        if (count > 1 && next + kHashOrders[0] <= data_end)
+            bucket_search::request_next_buckets(table, bucket_search::hash_from_bytes<0>(data, next),
+                                                bucket_search::hash_from_bytes<1>(data, next));
         bucket_search::insert_into(table, hashes, data, position, count, data_end);
     }
 };
@@ -44,9 +43,9 @@ struct SearchedNow {
 // window half for the next block. The finder's hashes and counters go on; its slots are those of
 // `table`.
 template <class Table>
-void compress_block(Table& table, match_finder& finder, std::uint8_t* data, std::int32_t data_end,
+void compress_block(Table& table, MatchFinder& finder, std::uint8_t* data, std::int32_t data_end,
                     bool near_distance, TokenOutput& out) {
-    SearchedNow<Table> results{table, finder.HashValue, data, data_end, near_distance};
+    SearchedNow<Table> results{table, finder.hashes, data, data_end, near_distance};
     std::int32_t position = kBlockStart;
     std::int32_t pending = 0;
     parse(results, finder, data, position, data_end, pending, out);
@@ -54,7 +53,7 @@ void compress_block(Table& table, match_finder& finder, std::uint8_t* data, std:
 }
 
 // The same over the finder's own table.
-void compress_block(match_finder& finder, std::uint8_t* data, std::int32_t data_end,
+void compress_block(MatchFinder& finder, std::uint8_t* data, std::int32_t data_end,
                     bool near_distance, TokenOutput& out);
 
 }  // namespace qmsh

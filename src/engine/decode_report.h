@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "run_clock.h"
+#include "engine/run.h"
 
 // The two throughput lines: decoded bytes and consumed input bytes per second of the run's clock,
 // in whole MiB.

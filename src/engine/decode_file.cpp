@@ -1,11 +1,11 @@
-#include "modes/decode_file.h"
+#include "engine/decode_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "modes/piece_writer.h"
+#include "engine/piece_writer.h"
 #include "platform/output_space.h"
 #include "quillmarsh/qmsh.h"
 #include "streams.h"
@@ -17,9 +17,8 @@ namespace {
 // as the writes arrive.
 constexpr std::uint64_t kReserveStep = std::uint64_t{8} << 20;
 
-// The largest token: a header and 64 literal bytes. A stream that ends inside a token began it
-// within this many bytes of its end.
-constexpr std::size_t kLargestToken = 65;
+// A stream that ends inside a token began it within this many bytes of its end.
+constexpr std::size_t kLargestToken = QMSH_LARGEST_TOKEN;
 
 struct ReservingOutput {
     std::FILE* file;  // null: the bytes are discarded

@@ -13,14 +13,13 @@
 #include <optional>
 
 #include "dumper/decode_in_memory.h"
+#include "engine/run.h"
 #include "modes/compress_blocks.h"
 #include "modes/decode_stream.h"
+#include "modes/usage.h"
 #include "output_file.h"
 #include "platform/platform.h"
-#include "run_outcome.h"
-#include "run_start.h"
 #include "thread_count.h"
-#include "usage.h"
 
 namespace {
 

@@ -51,7 +51,6 @@ public:
 
     std::int32_t begin() const { return begin_; }
     std::int32_t end() const { return end_; }
-    unsigned pieces() const { return pieces_; }
     // The hash of order k that `position` of the batch is entered under (after step 1).
     std::uint32_t bucket(std::int32_t position, int k) const { return entered_[position - begin_].bucket[k]; }
     // Both hashes after the batch's last position: those the next batch starts from.
@@ -93,7 +92,7 @@ private:
     // The region of `slot` among `pieces`, the batch's (passed in a local, as the loops that store
     // through uint32_t pointers would otherwise reload it for every write).
     static unsigned region_of(std::uint32_t slot, unsigned pieces) {
-        return static_cast<unsigned>((std::uint64_t{slot} * pieces) >> Hash_Table_Size);
+        return static_cast<unsigned>((std::uint64_t{slot} * pieces) >> kTableBits);
     }
     static constexpr unsigned kRowSlots = system::kCacheLine / sizeof(std::uint32_t);  // counts in a line
     static std::size_t row_slots(unsigned pieces) {

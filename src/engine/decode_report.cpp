@@ -1,9 +1,9 @@
-#include "modes/decode_report.h"
+#include "engine/decode_report.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "rates.h"
+#include "engine/run.h"
 
 void print_throughput(std::FILE* to, std::uint64_t decoded, std::uint64_t consumed, const RunClock& clock) {
     const double s1 = clock.seconds();

@@ -32,15 +32,15 @@ inline constexpr std::int32_t kDirectoryPositions = 1 << 20;
 
 enum class TableForm { Unused, Directory, Whole };
 
-class BlockCompressor {
+class StreamCompressor {
 public:
     // Over the zero-filled table of kTableSlots slots, from a 64-byte boundary on.
-    BlockCompressor(std::uint32_t* table, const ParallelSettings& settings);
+    StreamCompressor(std::uint32_t* table, const ParallelSettings& settings);
 
     // The threads that blocks over the whole table run on: those asked for until the first such
     // block has started them, then those that started.
     unsigned threads() const;
-    const match_finder& finder() const { return finder_; }
+    const MatchFinder& finder() const { return finder_; }
     TableForm form() const { return form_; }
 
     // Does what compress_block does, over the table in the form it is in, or moves it into the
@@ -48,7 +48,7 @@ public:
     void compress_block(std::uint8_t* data, std::int32_t data_end, bool near_distance, TokenOutput& out);
 
 private:
-    match_finder finder_;
+    MatchFinder finder_;
     ChunkDirectory directory_;
     TableForm form_ = TableForm::Unused;
     ParallelSettings settings_;

@@ -1,4 +1,4 @@
-#include "modes/piece_writer.h"
+#include "engine/piece_writer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "modes/compress_stream.h"
+#include "engine/compress_stream.h"
 
 #include <algorithm>
 #include <memory>
