@@ -62,6 +62,9 @@ const Case kCases[] = {
     {"  same, PCRE2 alone", {"struct [a-z_]*_ops"}, Syntax::Basic, true, false, true, false, nullptr},
     {"-E '[A-Z]{4,}_[0-9]+'", {"[A-Z]{4,}_[0-9]+"}, Syntax::Extended, false, false, false, true,
      "-E '[A-Z]{4,}_[0-9]+'"},
+    {"-P -i 'spin_(un)?lock\\(', UTF-8", {"spin_(un)?lock\\("}, Syntax::Perl, true, false, true, true,
+     "-P -i 'spin_(un)?lock\\('"},
+    {"  same, PCRE2 alone", {"spin_(un)?lock\\("}, Syntax::Perl, true, false, true, false, nullptr},
     {"-P 'spin_(un)?lock\\('", {"spin_(un)?lock\\("}, Syntax::Perl, false, false, false, true,
      "-P 'spin_(un)?lock\\('"},
 };

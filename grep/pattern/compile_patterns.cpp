@@ -4,6 +4,7 @@
 #include "pattern/matcher.h"
 #include "pattern/posix_translation.h"
 #include "pattern/regex_matcher.h"
+#include "pattern/required_literal.h"
 
 namespace qmshgrep {
 
@@ -18,13 +19,14 @@ static const char* special_characters(Syntax syntax) {
     return "";
 }
 
-// Whether the ASCII case folding of the literal path gives what -i means. In a UTF-8 locale a
-// letter matches every character of the same upper case, so `s` also matches U+017F and `i`
-// U+0131, and letters beyond ASCII fold too: those patterns go to PCRE2.
+// Whether the ASCII case folding of the literal path gives what -i means: in a UTF-8 locale
+// letters beyond ASCII fold, and so do a few ASCII letters with characters beyond it, and those
+// patterns go to PCRE2.
 static bool ascii_folding_suffices(const std::string& pattern, const PatternOptions& options) {
     if (!options.ignore_case || !options.utf8) return true;
+    const char* folding_beyond = ascii_letters_folding_beyond(options.syntax);
     for (unsigned char c : pattern) {
-        if (c >= 0x80 || c == 's' || c == 'S' || c == 'i' || c == 'I') return false;
+        if (c >= 0x80 || (c != '\0' && std::strchr(folding_beyond, c) != nullptr)) return false;
     }
     return true;
 }

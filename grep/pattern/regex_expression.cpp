@@ -57,6 +57,8 @@ bool build_regex_expression(const std::vector<std::string>& patterns, const Patt
     if (options.syntax == Syntax::Perl) {
         built.expression = patterns.empty() ? std::string() : patterns.front();
         built.line_by_line = !blind_to_line_feeds(built.expression);
+        std::string literal = required_literal(built.expression, Syntax::Perl, options.ignore_case, built.utf8);
+        if (!literal.empty()) built.required_literals.push_back(std::move(literal));
     } else {
         TranslationOptions translation_options;
         translation_options.extended = options.syntax == Syntax::Extended;

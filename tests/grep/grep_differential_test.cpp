@@ -189,6 +189,8 @@ const Case kCases[] = {
     {{"^[^a]*$"}, "P", "RR"},
     {{"\\bfoo"}, "Pw", "RR"},
     {{"\xc3\xa9"}, "Pi", "LR"},
+    {{"kelvin"}, "Pi", "LR"},  // -P folds as Unicode does: k also matches U+212A
+    {{"ilk"}, "Gi", "LR"},     // the others as grep does: i also matches U+0131
     {{"a.b"}, "P", "RR"},
     // Fixed strings that PCRE2 runs: -i in UTF-8 with letters that fold beyond ASCII.
     {{"\xc3\x89t\xc3\x89", "STRASSE"}, "Fi", "LR"},
@@ -380,6 +382,9 @@ TEST_F(GrepDifferential, PrefilterRunsWherePcre2HasNoFirstCharacter) {
         {{{"lock\\(&", "(un)?lock\\(y"}, "Ei", ""}, true, true},
         {{{"spin_(un)?lock\\("}, "Ei", ""}, false, false},
         {{{"spin_(un)?lock\\("}, "E", ""}, true, false},
+        {{{"spin_(un)?lock\\("}, "Pi", ""}, true, true},
+        {{{"\\w+_LOCK\\( [x]"}, "Pi", ""}, true, true},
+        {{{"(?i)spin_lock"}, "P", ""}, true, false},  // options inside a -P pattern: no reading
     };
     for (const auto& [test, utf8, prefiltered] : kPrefilterCases) {
         std::string error;

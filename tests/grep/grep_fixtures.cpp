@@ -149,6 +149,13 @@ const Bytes& pattern_lines() {
     return text;
 }
 
+const Bytes& many_patterns() {
+    static const Bytes text =
+        bytes_of("Parser\nstale hint\nTWICE\nbucket\nwindow half\nfinder\nOld table\nskips\nthread\nlast token\n"
+                 "gamma\nEight\n");
+    return text;
+}
+
 const Bytes& across_boundaries() {
     static const Bytes text = [] {
         Bytes out = numbered_lines((21u << 20) + 123, "\n");

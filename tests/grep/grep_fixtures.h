@@ -21,6 +21,7 @@ const Bytes& non_ascii();       // letters beyond ASCII in UTF-8, in both cases
 const Bytes& no_match();        // a line that none of the tables' patterns selects
 const Bytes& empty_text();
 const Bytes& pattern_lines();   // two patterns for -f, one a line
+const Bytes& many_patterns();   // twelve words of sentences_text and of verses, in mixed case
 
 // The large ones, made at test time.
 // Lines of every length up to 200 bytes, 21 MiB in all, with kMarker laid across each MiB

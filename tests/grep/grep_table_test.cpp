@@ -67,6 +67,17 @@ const GrepCase kFixedCases[] = {
     {"-e takes a pattern that begins with -", {kVerses}, {"-e", "-x", "v.QMSH"}},
     {"short options combine", {kVerses, kNoMatch}, {"-inH", "beta", "v.QMSH", "none.QMSH"}},
     {"several literals", {kSentences}, {"-c", "-e", "careful", "-e", "stale", "-e", "window", "s.QMSH"}},
+    {"several literals -i -o", {kSentences}, {"-i", "-o", "-b", "-e", "PARSER", "-e", "Thread", "s.QMSH"}},
+    {"twelve literals from -f", {kSentences, kVerses, plain("patterns", many_patterns)},
+     {"-n", "-f", "patterns", "s.QMSH", "v.QMSH"}},
+    {"twelve literals -i -c", {kSentences, kVerses, plain("patterns", many_patterns)},
+     {"-i", "-c", "-f", "patterns", "s.QMSH", "v.QMSH"}},
+    {"twelve literals -w -o", {kSentences, plain("patterns", many_patterns)},
+     {"-w", "-o", "-f", "patterns", "s.QMSH"}},
+    {"-x with the empty pattern selects the empty lines", {kVerses}, {"-n", "-x", "-e", "", "v.QMSH"}},
+    {"-w with the empty pattern", {kVerses}, {"-c", "-w", "-e", "", "v.QMSH"}},
+    {"-e and an empty -f file", {kVerses, plain("patterns", empty_text)}, {"-e", "six", "-f", "patterns", "v.QMSH"}},
+    {"--color=always -w", {kVerses}, {"--color=always", "-w", "alpha", "v.QMSH"}},
 
     // Output.
     {"-n", {kVerses}, {"-n", "gamma", "v.QMSH"}},
