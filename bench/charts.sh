@@ -86,7 +86,7 @@ for n in $(printf '%s\n' 1 2 3 4 6 8 10 12 "$cores" | awk -v cores="$cores" '$1 
 done
 
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
-load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
+load_before=$(cut -d ' ' -f 1 /proc/loadavg)
 timed() { hyperfine --style basic --export-json "$@" >/dev/null; }
 timed "$work/charts-compress-fast.json" --runs "$runs" --warmup 1 "${fast_compress[@]}"
 timed "$work/charts-compress-slow.json" --runs 3 "${slow_compress[@]}"
@@ -95,6 +95,6 @@ timed "$work/charts-threads.json" --runs "$runs" --warmup 1 "${threads[@]}" \
     -n "lz4 -9" "lz4 -9 -c < $text > /dev/null" -n "zstd -3" "zstd -3 -c < $text > /dev/null"
 
 /usr/bin/python3 "$root/bench/plot_charts.py" --work "$work" --text "$text" --pictures "$pictures" \
-    --started "$started" --cores "$cores"
+    --started "$started" --cores "$cores" --load "$load_before"
 echo
-echo "Load average (1, 5, 15 minutes) at the start: $load_before; at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+echo "Load average (of the last minute) at the start: $load_before; at the end: $(cut -d ' ' -f 1 /proc/loadavg)"

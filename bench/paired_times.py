@@ -4,7 +4,7 @@
                     NAME COMMAND [NAME COMMAND]...
 
 The first command is ours, the others its peers. Each round runs every command once, a whole
-process through the shell with its output sent to /dev/null, in an order that turns round from one
+process through the shell with its output read from a pipe, in an order that turns round from one
 round to the next, so that each pair ran seconds apart on the same load; a warm-up round comes
 first and its output is kept. The table gives each command's median wall time, ours against it as
 the median of the rounds' ratios (and their range), and the number of lines the output counts
@@ -20,11 +20,12 @@ import sys
 import time
 
 
-def run(command, capture=False):
+def run(command):
+    # Standard output is a pipe, never /dev/null: GNU grep stops at the first match when its
+    # output is /dev/null, as if told -q.
     start = time.perf_counter()
     done = subprocess.run(command, shell=True, executable="/bin/bash",
-                          stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     elapsed = time.perf_counter() - start
     if done.returncode not in (0, 1):
         sys.exit(f"paired_times: exit status {done.returncode} from: {command}")
@@ -59,7 +60,7 @@ def main():
             parser.error(f"target for an unknown command: {name}")
         targets[name] = float(limit)
 
-    counts = [counted_lines(run(command, capture=True)[1]) for command in commands]
+    counts = [counted_lines(run(command)[1]) for command in commands]
     times = [[] for _ in commands]
     for round_number in range(arguments.runs):
         order = list(range(len(commands)))

@@ -68,10 +68,11 @@ def ratio_speed_picture(codecs, compress, decompress, text_size, memcpy, path, c
             elif direction == "Decompression":
                 label, offset = "Quillmarsh", (8, 4)
             else:
-                # The one-thread point shares its ratio with the default one: label it below.
-                label, offset = name, ((8, -12) if name.endswith(" 1 thread") else (8, 4))
+                # The one-thread point shares its ratio with the default one: label it on the left.
+                label, offset = name, ((-8, -12) if name.endswith(" 1 thread") else (8, 4))
             panel.annotate(label, (speed, text_size / size), textcoords="offset points",
-                           xytext=offset, fontsize=8, color=colour)
+                           xytext=offset, fontsize=8, color=colour,
+                           ha="right" if offset[0] < 0 else "left")
         panel.axvline(memcpy, color="grey", linestyle="--", linewidth=1)
         panel.annotate(f"memcpy {memcpy:,.0f} MB/s", (memcpy, 0.02), xycoords=("data", "axes fraction"),
                        rotation=90, ha="right", va="bottom", fontsize=8, color="grey")
@@ -115,6 +116,8 @@ def main():
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--started", required=True)
     parser.add_argument("--cores", type=int, required=True)
+    parser.add_argument("--load", required=True, help="the load average at the run's start")
+    parser.add_argument("--memcpy", type=float, help="memcpy's MB/s, when drawing again a run's pictures")
     arguments = parser.parse_args()
 
     work = arguments.work
@@ -129,9 +132,9 @@ def main():
     threads = {int(name.split()[0]): value for name, value in thread_rows.items()
                if name.endswith("threads")}
     peers = {name: value for name, value in thread_rows.items() if not name.endswith("threads")}
-    memcpy = memcpy_speed(arguments.text)
+    memcpy = arguments.memcpy or memcpy_speed(arguments.text)
 
-    machine = f"{processor_name()}, {arguments.cores} cores"
+    machine = f"{processor_name()}, {arguments.cores} cores, load average {arguments.load}"
     text = f"{os.path.basename(arguments.text)} ({text_size:,} bytes)"
     where = f"{text}, {arguments.started}, {machine}"
     ratio_speed_picture(codecs, compress, decompress, text_size, memcpy,
