@@ -41,7 +41,7 @@ class QmshFile(io.BufferedIOBase):
     only passes on what is complete, since ending a block early would change the stream's bytes.
     """
 
-    def __init__(self, file, mode="rb", *, near_distance=False, threads=0):
+    def __init__(self, file, mode="rb", *, near_distance=False, threads=0, independent=None):
         self._fp = None
         self._compressor = self._decompressor = None
         if not isinstance(mode, str):
@@ -57,9 +57,9 @@ class QmshFile(io.BufferedIOBase):
         # The binding checks the options, before the file is opened: a refused option, or a
         # compressor the memory cannot hold, leaves the path untouched.
         if self._mode == "rb":
-            check_compress_options(near_distance=near_distance, threads=threads)
+            check_compress_options(near_distance=near_distance, threads=threads, independent=independent)
         else:
-            self._compressor = Compressor(near_distance=near_distance, threads=threads)
+            self._compressor = Compressor(near_distance=near_distance, threads=threads, independent=independent)
         self._owns_fp = is_path
         self._fp = builtins.open(file, self._mode) if is_path else file
         self._name = os.fspath(file) if is_path else getattr(file, "name", "")
@@ -330,12 +330,13 @@ class QmshFile(io.BufferedIOBase):
         return self._position
 
 
-def open(file, mode="rb", *, near_distance=False, threads=0, encoding=None, errors=None, newline=None):
+def open(file, mode="rb", *, near_distance=False, threads=0, independent=None, encoding=None, errors=None,
+         newline=None):
     """Opens a QMSH file: a QmshFile in the binary modes "rb", "wb", "xb", and an io.TextIOWrapper
     over one in the text modes "rt", "wt", "xt".
 
-    ``file`` is a path or a binary file object. ``near_distance`` and ``threads`` set up the
-    compressor when writing. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
+    ``file`` is a path or a binary file object. ``near_distance``, ``threads`` and ``independent``
+    (as in compress()) set up the compressor when writing. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
     the built-in open(). Appending ("a") is refused with ValueError.
     """
     if not isinstance(mode, str):
@@ -358,7 +359,7 @@ def open(file, mode="rb", *, near_distance=False, threads=0, encoding=None, erro
         binary_mode = mode
     if binary_mode not in _BINARY_MODES:
         raise ValueError(f"mode must be one of 'rb', 'wb', 'xb', 'rt', 'wt', 'xt', not {mode!r}")
-    binary = QmshFile(file, binary_mode, near_distance=near_distance, threads=threads)
+    binary = QmshFile(file, binary_mode, near_distance=near_distance, threads=threads, independent=independent)
     if "t" not in mode:
         return binary
     try:

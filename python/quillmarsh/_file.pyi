@@ -10,7 +10,13 @@ _TextMode = Literal["rt", "wt", "xt"]
 
 class QmshFile(io.BufferedIOBase):
     def __init__(
-        self, file: Union[_Path, BinaryIO], mode: _BinaryMode = ..., *, near_distance: bool = ..., threads: int = ...
+        self,
+        file: Union[_Path, BinaryIO],
+        mode: _BinaryMode = ...,
+        *,
+        near_distance: bool = ...,
+        threads: int = ...,
+        independent: Union[int, bool, None] = ...,
     ) -> None: ...
     @property
     def name(self) -> Union[str, bytes]: ...
@@ -33,6 +39,7 @@ def open(
     *,
     near_distance: bool = ...,
     threads: int = ...,
+    independent: Union[int, bool, None] = ...,
     encoding: None = ...,
     errors: None = ...,
     newline: None = ...,
@@ -44,6 +51,7 @@ def open(
     *,
     near_distance: bool = ...,
     threads: int = ...,
+    independent: Union[int, bool, None] = ...,
     encoding: Optional[str] = ...,
     errors: Optional[str] = ...,
     newline: Optional[str] = ...,

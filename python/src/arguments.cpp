@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -64,11 +65,26 @@ std::uint64_t count_argument(py::handle value, const char* argument) {
     return *count;
 }
 
-qmsh_compress_options compress_options(py::handle near_distance, py::handle threads) {
+namespace {
+
+std::uint64_t independent_argument(py::handle value) {
+    if (value.is_none() || value.ptr() == Py_False) return 0;
+    if (value.ptr() == Py_True) return QMSH_INDEPENDENT_DEFAULT;
+    const auto size = whole_number(value, "independent", UINT64_MAX);
+    if (!size || *size == 0 || *size % QMSH_INDEPENDENT_UNIT != 0)
+        throw py::value_error("independent must be a positive multiple of 16 MiB (16777216 bytes), not " +
+                              py::repr(value).cast<std::string>());
+    return *size;
+}
+
+}  // namespace
+
+qmsh_compress_options compress_options(py::handle near_distance, py::handle threads, py::handle independent) {
     qmsh_compress_options options;
     qmsh_compress_options_init(&options);
     options.near_distance = flag_argument(near_distance, "near_distance");
     options.threads = threads_argument(threads);
+    options.independent = independent_argument(independent);
     return options;
 }
 

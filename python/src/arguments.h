@@ -37,7 +37,8 @@ unsigned threads_argument(py::handle value);
 std::uint64_t count_argument(py::handle value, const char* argument);
 
 // The compressor's options from the keywords of compress(), Compressor() and open(), each one
-// checked: near_distance a flag, threads as above.
-qmsh_compress_options compress_options(py::handle near_distance, py::handle threads);
+// checked: near_distance a flag, threads as above, independent None or False (one stream), True
+// (pieces of 64 MiB) or a piece size in bytes, a positive multiple of 16 MiB.
+qmsh_compress_options compress_options(py::handle near_distance, py::handle threads, py::handle independent);
 
 }  // namespace quillmarsh_python

@@ -22,31 +22,41 @@ PYBIND11_MODULE(_quillmarsh, module) {
     options.disable_function_signatures();
 
     module.def("compress", &quillmarsh_python::compress, "data"_a, py::kw_only(), "near_distance"_a = false,
-               "threads"_a = 0,
-               R"(compress(data, *, near_distance=False, threads=0) -> bytes
+               "threads"_a = 0, "independent"_a = py::none(),
+               R"(compress(data, *, near_distance=False, threads=0, independent=None) -> bytes
 
 Compress a bytes-like object into a QMSH stream.
 
 The bytes are those that the program's mode c writes (mode C with near_distance=True), for any
 thread count: threads=0 runs one thread per processor the process may use. The GIL is released
 while the library works. The call holds the compressor's 1 GiB match table (filled lazily by the
-system) and its 32 MiB block buffer for its duration.)");
+system) and its 32 MiB block buffer for its duration.
+
+independent=SIZE compresses each SIZE bytes of data (a multiple of 16 MiB; True: 64 MiB) on its
+own: the stream is, byte for byte, the concatenation of the pieces' own streams, which
+decompress(threads=0) decodes side by side.)");
     module.def(
         "check_compress_options",
-        [](py::handle near_distance, py::handle threads) { quillmarsh_python::compress_options(near_distance, threads); },
-        "near_distance"_a = false, "threads"_a = 0,
-        R"(check_compress_options(near_distance=False, threads=0) -> None
+        [](py::handle near_distance, py::handle threads, py::handle independent) {
+            quillmarsh_python::compress_options(near_distance, threads, independent);
+        },
+        "near_distance"_a = false, "threads"_a = 0, "independent"_a = py::none(),
+        R"(check_compress_options(near_distance=False, threads=0, independent=None) -> None
 
 Raises the error that compress() and Compressor() raise for these options, if any: for a file
 opened to be read, whose options are not used.)");
-    module.def("decompress", &quillmarsh_python::decompress, "data"_a,
-               R"(decompress(data) -> bytes
+    module.def("decompress", &quillmarsh_python::decompress, "data"_a, py::kw_only(), "threads"_a = 1,
+               R"(decompress(data, *, threads=1) -> bytes
 
 Decompress a whole QMSH stream (a bytes-like object) into bytes.
 
 The stream's size is found by a scan of its token headers, and the bytes are decoded straight into
 the result. A stream that ends inside a token raises TruncatedError, whose data holds its complete
-part. The GIL is released while the library works.)");
+part. The GIL is released while the library works.
+
+threads=N (0: one per processor) decodes the stream's pieces side by side: a stream written with
+independent pieces decodes on all N threads, any other in about the time of one; the bytes are
+the same.)");
     module.def("decompressed_size", &quillmarsh_python::decompressed_size, "data"_a,
                R"(decompressed_size(data) -> int
 
@@ -85,8 +95,9 @@ nothing), flush() the rest, once; their concatenation equals compress() of the w
 object holds the library's compressor: its 1 GiB match table, which the system fills lazily, and
 its 32 MiB block buffer, given back at flush(). One call runs at a time; a call from a second
 Python thread waits for the first, with the GIL released.)")
-        .def(py::init<py::handle, py::handle>(), "near_distance"_a = false, "threads"_a = 0,
-             "__init__(self, near_distance=False, threads=0)\n\nA compressor in mode c (mode C with near_distance=True) on `threads` threads (0: one per processor).")
+        .def(py::init<py::handle, py::handle, py::handle>(), "near_distance"_a = false, "threads"_a = 0,
+             "independent"_a = py::none(),
+             "__init__(self, near_distance=False, threads=0, independent=None)\n\nA compressor in mode c (mode C with near_distance=True) on `threads` threads (0: one per processor); `independent` as in compress().")
         .def("compress", &Compressor::compress, "data"_a,
              "compress(self, data) -> bytes\n\nHand over the next piece of input (a bytes-like object); returns the stream's bytes completed by it.")
         .def("flush", &Compressor::flush, "flush(self) -> bytes\n\nEnd the stream: returns its last bytes. The compressor is finished after.")

@@ -44,8 +44,8 @@ std::uint64_t largest_output(std::size_t input_size) { return std::uint64_t{inpu
 
 }  // namespace
 
-py::bytes compress(py::handle data, py::handle near_distance, py::handle threads) {
-    const qmsh_compress_options options = compress_options(near_distance, threads);
+py::bytes compress(py::handle data, py::handle near_distance, py::handle threads, py::handle independent) {
+    const qmsh_compress_options options = compress_options(near_distance, threads, independent);
     const ByteView input(data, "data");
     const std::size_t bound = qmsh_compress_bound(input.size());
     if (bound == 0) throw std::bad_alloc();
@@ -60,8 +60,40 @@ py::bytes compress(py::handle data, py::handle near_distance, py::handle threads
     return resized(std::move(output), produced);
 }
 
-py::bytes decompress(py::handle data) {
+namespace {
+
+// The stream's size from its headers, then its pieces side by side straight into the result.
+py::bytes decompress_on_threads(const ByteView& input, unsigned threads) {
+    qmsh_decompress_options options;
+    qmsh_decompress_options_init(&options);
+    options.threads = threads;
+    std::uint64_t size = 0;
+    qmsh_status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = qmsh_decompressed_size(input.data(), input.size(), &size);
+    }
+    if (status != QMSH_OK && status != QMSH_ERROR_TRUNCATED_INPUT) raise_status(status, "decompress");
+    if (size > SIZE_MAX) throw std::bad_alloc();
+    py::object output = unfilled_bytes(size);
+    std::size_t produced = 0;
+    {
+        py::gil_scoped_release unlocked;
+        status = qmsh_decompress_parallel(input.data(), input.size(), bytes_data(output), static_cast<std::size_t>(size),
+                                          &produced, &options);
+    }
+    py::bytes result = py::reinterpret_steal<py::bytes>(output.release());
+    if (status == QMSH_ERROR_TRUNCATED_INPUT) raise_truncated(result, produced);
+    if (status != QMSH_OK) raise_status(status, "decompress");
+    return result;
+}
+
+}  // namespace
+
+py::bytes decompress(py::handle data, py::handle threads) {
+    const unsigned thread_count = threads_argument(threads);
     const ByteView input(data, "data");
+    if (thread_count != 1) return decompress_on_threads(input, thread_count);
     qmsh_linear_decompressor* handle = nullptr;
     if (qmsh_linear_decompressor_create(&handle) != QMSH_OK) throw std::bad_alloc();
     const std::unique_ptr<qmsh_linear_decompressor, FreeLinear> decompressor(handle);

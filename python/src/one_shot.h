@@ -7,8 +7,8 @@ namespace quillmarsh_python {
 
 namespace py = pybind11;
 
-py::bytes compress(py::handle data, py::handle near_distance, py::handle threads);
-py::bytes decompress(py::handle data);
+py::bytes compress(py::handle data, py::handle near_distance, py::handle threads, py::handle independent);
+py::bytes decompress(py::handle data, py::handle threads);
 py::int_ decompressed_size(py::handle data);
 
 }  // namespace quillmarsh_python

@@ -35,8 +35,8 @@ int Collected::write(void* context, const void* bytes, size_t size) {
     }
 }
 
-Compressor::Compressor(py::handle near_distance, py::handle threads) {
-    const qmsh_compress_options options = compress_options(near_distance, threads);
+Compressor::Compressor(py::handle near_distance, py::handle threads, py::handle independent) {
+    const qmsh_compress_options options = compress_options(near_distance, threads, independent);
     qmsh_compressor* handle = nullptr;
     const qmsh_status status = exclusively(
         in_use_, [&] { return qmsh_compressor_create(&options, &Collected::write, &collected_, &handle); });

@@ -26,7 +26,7 @@ struct Collected {
 
 class Compressor {
 public:
-    Compressor(py::handle near_distance, py::handle threads);
+    Compressor(py::handle near_distance, py::handle threads, py::handle independent);
     py::bytes compress(py::handle data);
     py::bytes flush();
     qmsh_compress_counters counters();

@@ -31,5 +31,5 @@ def test_every_public_name_is_documented_and_typed():
         for member in ("compress", "decompress", "flush", "read", "write", "seek"):
             if hasattr(cls, member):
                 assert inspect.getdoc(getattr(cls, member)), f"{cls.__name__}.{member}"
-    assert "compress(data, *, near_distance=False, threads=0) -> bytes" in quillmarsh.compress.__doc__
+    assert "compress(data, *, near_distance=False, threads=0, independent=None) -> bytes" in quillmarsh.compress.__doc__
     assert "fsspec" in quillmarsh.__doc__
