@@ -157,8 +157,7 @@ InputList list_inputs(const GrepOptions& options) {
             walk(options, operand, operand, list);
             continue;
         }
-        if (!options.excludes.empty() && any_matches(options.excludes, operand.substr(platform::name_start(operand))))
-            continue;
+        if (!wanted(options, operand)) continue;
         list.inputs.push_back({operand, operand, decodes(options, operand, false), ""});
     }
     return list;
