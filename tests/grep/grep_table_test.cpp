@@ -126,6 +126,7 @@ const GrepCase kFixedCases[] = {
     {"context with -v", {kVerses}, {"-v", "-A", "1", "e", "v.QMSH"}},
     {"-NUM is context", {kVerses}, {"-2", "-n", "six", "v.QMSH"}},
     {"--group-separator=", {kVerses}, {"-C1", "--group-separator=~~", "alpha", "v.QMSH"}},
+    {"an empty --group-separator=", {kVerses}, {"-A0", "--group-separator=", "alpha", "v.QMSH"}},
     {"--no-group-separator", {kVerses}, {"-B1", "--no-group-separator", "alpha", "v.QMSH"}},
     {"context with -o", {kVerses}, {"-o", "-C", "1", "gamma", "v.QMSH"}},
     {"context with -c", {kVerses}, {"-c", "-C", "1", "gamma", "v.QMSH"}},
