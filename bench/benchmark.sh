@@ -9,7 +9,8 @@
 # LZ4_compress_HC, LZ4_decompress_safe, ZSTD_compress and ZSTD_decompress on the text, the tar
 # prefix and MORE_INPUTS, and the small prefixes of the text. Then the Python row
 # (bench/python_bench.py): the package's compress, decompress and open().read() against the C
-# library's calls and Debian's lz4, zstandard and gzip modules in one process.
+# library's calls and Debian's lz4, zstandard and gzip modules in one process, and its grep against
+# re over lz4.frame.open(...) lines.
 #
 # Without TEXT it builds the usual large English text: every *.rst file of the kernel
 # documentation from Debian's linux-source package, concatenated (about 24 MB). The compression
@@ -181,6 +182,13 @@ echo
 
 # The Python package (python/), installed into a virtual environment of the system's Python,
 # against the C library's own calls and the lz4, zstandard and gzip modules in one process.
+if ! /usr/bin/python3 -c 'import lz4.frame, zstandard, numpy, venv' 2>/dev/null; then
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y python3-venv python3-lz4 python3-zstandard \
+        python3-numpy || true
+fi
 if /usr/bin/python3 -c 'import lz4.frame, zstandard, numpy, venv' 2>/dev/null; then
     rm -rf "$work/python-venv"
     /usr/bin/python3 -m venv --system-site-packages "$work/python-venv"

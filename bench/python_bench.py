@@ -1,5 +1,7 @@
 """The Python package against the C library's own calls and against the lz4, zstandard and gzip
-modules, in one process, on one text: interleaved rounds, medians of wall time.
+modules, in one process, on one text: interleaved rounds, medians of wall time. Its search,
+quillmarsh.grep over the QMSH file, runs against Python's re over the lines of lz4.frame.open(...)
+of the same text (a fixed string and a regular expression ignoring case, each counting the lines).
 
     python_bench.py TEXT LIBRARY [RUNS]
 
@@ -14,6 +16,7 @@ the peers). Every result is checked once against the text before the timing.
 import ctypes
 import gzip
 import os
+import re
 import statistics
 import sys
 import tempfile
@@ -97,6 +100,20 @@ def read_file(opener, path):
         return source.read()
 
 
+# The searches: a literal, and a regular expression ignoring case, as grep -c -F and -c -i -E.
+LITERAL = "spinlock"
+EXPRESSION = r"spin_(un)?lock\("
+
+
+def grep_count(path, pattern, **options):
+    return sum(1 for _ in quillmarsh.grep(path, pattern, **options))
+
+
+def re_count(path, pattern):
+    with lz4.frame.open(path) as lines:
+        return sum(1 for line in lines if pattern.search(line))
+
+
 def main():
     text_path, library_path = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
@@ -104,6 +121,12 @@ def main():
     library = c_library(library_path)
     processors = len(os.sched_getaffinity(0))
     stream = quillmarsh.compress(text)
+    literal = re.compile(re.escape(LITERAL.encode()))
+    expression = re.compile(EXPRESSION.encode(), re.I)
+    grep_literal, re_literal = f"quillmarsh.grep {LITERAL!r}, fixed_strings", f"re {LITERAL!r} over lz4.frame.open lines"
+    grep_expression = f"quillmarsh.grep {EXPRESSION!r}, ignore_case"
+    re_expression = f"re {EXPRESSION!r}, re.I, over lz4.frame.open lines"
+    search_peers = {grep_literal: re_literal, grep_expression: re_expression}
     lz4_stream = lz4.frame.compress(text, compression_level=9)
     zstd_stream = zstandard.ZstdCompressor(level=3).compress(text)
     gzip_stream = gzip.compress(text, 6)
@@ -132,7 +155,12 @@ def main():
         ("lz4.frame.open(...).read()", lambda: read_file(lz4.frame.open, paths["text.lz4"])),
         ("zstandard.open(...).read()", lambda: read_file(zstandard.open, paths["text.zst"])),
         ("gzip.open(...).read()", lambda: read_file(gzip.open, paths["text.gz"])),
+        (grep_literal, lambda: grep_count(paths["text.QMSH"], LITERAL, fixed_strings=True)),
+        (re_literal, lambda: re_count(paths["text.lz4"], literal)),
+        (grep_expression, lambda: grep_count(paths["text.QMSH"], EXPRESSION, ignore_case=True)),
+        (re_expression, lambda: re_count(paths["text.lz4"], expression)),
     ]
+    counts = {}
     for name, call in operations:
         result = call()
         expected = stream if "compress," in name and "quillmarsh" in name or name.startswith("C qmsh_compress") else None
@@ -140,7 +168,12 @@ def main():
             assert bytes(result) == stream, name
         elif "decompress" in name or ".read()" in name:
             assert bytes(result) == text, name
+        elif name in search_peers or name in search_peers.values():
+            counts[name] = result
         del result
+    # Each search counts the same lines as its peer.
+    for name, other in search_peers.items():
+        assert counts[name] == counts[other], (name, counts[name], counts[other])
 
     times = {name: [] for name, _ in operations}
     for _ in range(runs):
@@ -173,6 +206,7 @@ def main():
         "quillmarsh.open(...).read()": "lz4.frame.open(...).read()",
         "zstandard.open(...).read()": "quillmarsh.open(...).read()",
         "gzip.open(...).read()": "quillmarsh.open(...).read()",
+        **search_peers,
     }
     for name, _ in operations:
         other = peer.get(name)
@@ -182,6 +216,8 @@ def main():
     print(f"quillmarsh.open(...).read(): {median['quillmarsh.open(...).read()'] / median['lz4.frame.open(...).read()']:.3f} "
           f"of lz4.frame.open(...).read(), {median['quillmarsh.open(...).read()'] / median['gzip.open(...).read()']:.3f} "
           "of gzip.open(...).read()")
+    for name, other in search_peers.items():
+        print(f"{name}: {median[name] / median[other]:.3f} of {other} ({counts[name]:,} lines)")
 
 
 if __name__ == "__main__":

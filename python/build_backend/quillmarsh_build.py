@@ -131,6 +131,9 @@ def _build_and_stage(staging, package):
         "-DCMAKE_BUILD_TYPE=Release",
         "-DQUILLMARSH_TESTS=OFF",
         "-DQUILLMARSH_PYTHON=ON",
+        # The extension module is a shared object: every static library it takes in must be
+        # position-independent.
+        "-DCMAKE_POSITION_INDEPENDENT_CODE=ON",
         f"-DPython_EXECUTABLE={sys.executable}",
     ], stdout=sys.stderr)
     _run([cmake, "--build", build, "--target", "_quillmarsh"], stdout=sys.stderr)

@@ -1,4 +1,4 @@
-"""QMSH compression: the one-shot calls, streaming objects and a file object over libquillmarsh.
+"""QMSH compression over libquillmarsh: one-shot calls, streaming objects, a file object, a search.
 
 A QMSH stream is a sequence of tokens with no header, length, end mark or checksum; its bytes are
 fixed by the compressor's algorithm, so compress() gives the same bytes as the program's mode c for
@@ -8,6 +8,7 @@ fsspec when fsspec is installed, so that Dask and pandas open such files by name
 
 from ._errors import Error, TruncatedError
 from ._file import QmshFile, open
+from ._grep import Match, grep
 from ._quillmarsh import (
     Compressor,
     Counters,
@@ -26,11 +27,13 @@ __all__ = [
     "Counters",
     "Decompressor",
     "Error",
+    "Match",
     "QmshFile",
     "TruncatedError",
     "compress",
     "decompress",
     "decompressed_size",
+    "grep",
     "library_version",
     "library_version_number",
     "open",

@@ -1,6 +1,8 @@
-from typing import Tuple
+from typing import Iterator, Tuple
 
 from _typeshed import ReadableBuffer as Buffer
+
+from ._grep import Match
 
 library_version: str
 library_version_number: int
@@ -47,3 +49,9 @@ class Decompressor:
     def output_size(self) -> int: ...
     @property
     def finished(self) -> bool: ...
+
+class Search(Iterator[Match]):
+    def __next__(self) -> Match: ...
+    def close(self) -> None: ...
+    @property
+    def matcher_path(self) -> str: ...

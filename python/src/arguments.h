@@ -6,6 +6,7 @@
 #include <quillmarsh/qmsh.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quillmarsh_python {
 
@@ -28,11 +29,15 @@ private:
     Py_buffer view_{};
 };
 
+// An option that is on or off: True or False (or the integers 0 and 1).
+bool flag_argument(py::handle value, const char* argument);
 // threads: a whole number from 0 (one per processor) up.
 unsigned threads_argument(py::handle value);
+// A count of lines, such as grep's before, after and max_count: a whole number from 0 up.
+std::uint64_t count_argument(py::handle value, const char* argument);
 
 // The compressor's options from the keywords of compress(), Compressor() and open(), each one
-// checked: near_distance True or False (or the integers 0 and 1), threads as above.
+// checked: near_distance a flag, threads as above.
 qmsh_compress_options compress_options(py::handle near_distance, py::handle threads);
 
 }  // namespace quillmarsh_python

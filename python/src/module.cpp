@@ -4,6 +4,7 @@
 #include <quillmarsh/qmsh.h>
 
 #include "arguments.h"
+#include "grep.h"
 #include "one_shot.h"
 #include "streaming.h"
 
@@ -11,6 +12,7 @@ namespace py = pybind11;
 using namespace py::literals;
 using quillmarsh_python::Compressor;
 using quillmarsh_python::Decompressor;
+using quillmarsh_python::Search;
 
 PYBIND11_MODULE(_quillmarsh, module) {
     module.doc() = "The QMSH codec of libquillmarsh; use the package quillmarsh, which re-exports it.";
@@ -113,6 +115,27 @@ Python thread waits for the first, with the GIL released.)")
                                "True when the stream handed over so far ends inside a token.")
         .def_property_readonly("output_size", &Decompressor::output_size, "Bytes decoded so far.")
         .def_property_readonly("finished", &Decompressor::finished, "True once flush() has been called.");
+
+    py::class_<Search>(module, "Search",
+                       R"(The iterator of quillmarsh.grep(), which makes it: the matches of one search, in text order.
+
+close() ends the search early; so does dropping the iterator.)")
+        .def(py::init([](py::object source, const std::string& kind, py::object path, py::handle patterns,
+                         py::handle fixed_strings, py::handle ignore_case, py::handle word, py::handle invert,
+                         py::handle before, py::handle after, py::handle max_count) {
+                 const Search::SourceKind source_kind = kind == "path"   ? Search::SourceKind::Path
+                                                        : kind == "data" ? Search::SourceKind::Data
+                                                                         : Search::SourceKind::File;
+                 return std::make_unique<Search>(std::move(source), source_kind, std::move(path), patterns,
+                                                 fixed_strings, ignore_case, word, invert, before, after, max_count);
+             }),
+             "source"_a, "kind"_a, "path"_a, "patterns"_a, "fixed_strings"_a, "ignore_case"_a, "word"_a, "invert"_a,
+             "before"_a, "after"_a, "max_count"_a)
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &Search::next)
+        .def("close", &Search::close, "close(self) -> None\n\nEnds the search; the iterator yields nothing more.")
+        .def_property_readonly("matcher_path", &Search::matcher_path,
+                               "The path the patterns take: \"literal\" or \"regex\".");
 
     // The package re-exports the classes: help() and repr() name them where users find them.
     for (const char* name : {"Counters", "Compressor", "Decompressor"}) module.attr(name).attr("__module__") = "quillmarsh";

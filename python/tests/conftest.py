@@ -1,6 +1,7 @@
 """Shared inputs of the package's tests, and the program's own compression of them.
 
-The program is QUILLMARSH_PROGRAM, or build/test/src/quillmarsh of the project.
+The program is QUILLMARSH_PROGRAM, or build/test/src/quillmarsh of the project; the search program
+is QMSHGREP_PROGRAM, or build/test/src/qmshgrep/qmshgrep.
 """
 
 import functools
@@ -26,6 +27,14 @@ def program():
     path = program_path()
     if not path.is_file():
         pytest.fail(f"the program is not at {path}: build it, or set QUILLMARSH_PROGRAM")
+    return path
+
+
+@pytest.fixture(scope="session")
+def qmshgrep():
+    path = pathlib.Path(os.environ.get("QMSHGREP_PROGRAM") or PROJECT / "build" / "test" / "src" / "qmshgrep" / "qmshgrep")
+    if not path.is_file():
+        pytest.fail(f"qmshgrep is not at {path}: build it, or set QMSHGREP_PROGRAM")
     return path
 
 

@@ -2,13 +2,14 @@
 # Builds the Python package each way a user builds it offline, with the system's Python and its
 # Debian packages: `pip wheel` from the tree, `python -m build` (an sdist, then a wheel built from
 # the unpacked sdist) and `pip install` of that sdist into a new virtual environment. Then runs
-# the package's tests against that install and the built program, and Dask's own tests of
+# the package's tests against that install and the built programs, and Dask's own tests of
 # compressed byte sources against the codec.
 #
-#   run.sh BUILD_DIR QUILLMARSH_PROGRAM
+#   run.sh BUILD_DIR QUILLMARSH_PROGRAM QMSHGREP_PROGRAM
 set -euo pipefail
 build=$(realpath "$1")
 program=$(realpath "$2")
+qmshgrep=$(realpath "$3")
 python_folder=$(cd "$(dirname "$0")/.." && pwd)
 python=${QUILLMARSH_PYTHON:-/usr/bin/python3}
 [[ -x $python ]] || python=$(command -v python3)
@@ -54,7 +55,7 @@ PY
 "$venv_python" -m pip install "${pip_offline[@]}" "$work/dist"/quillmarsh-*.tar.gz
 
 cd "$work"
-QUILLMARSH_PROGRAM=$program "$venv_python" -m pytest -p no:cacheprovider -q "$python_folder/tests"
+QUILLMARSH_PROGRAM=$program QMSHGREP_PROGRAM=$qmshgrep "$venv_python" -m pytest -p no:cacheprovider -q "$python_folder/tests"
 # Dask's tests as Debian installs them, unmodified, with the codec given to them by dask_own/.
 dask_tests=$("$venv_python" -c 'import dask.bytes, os; print(os.path.join(os.path.dirname(dask.bytes.__file__), "tests"))')
 "$venv_python" -m pytest -p no:cacheprovider -q "$python_folder/tests/dask_own" \
