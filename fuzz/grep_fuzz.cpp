@@ -34,7 +34,8 @@ public:
     bool line(const qmshgrep::Line& line) override {
         Reported reported{line.kind, line.number, line.offset,
                           std::string(reinterpret_cast<const char*>(line.bytes), line.size), line.has_newline, {}};
-        for (std::size_t i = 0; i < line.span_count; ++i) reported.spans.emplace_back(line.spans[i].begin, line.spans[i].end);
+        for (std::size_t i = 0; i < line.span_count; ++i)
+            reported.spans.emplace_back(line.spans[i].begin, line.spans[i].end);
         lines.push_back(std::move(reported));
         return true;
     }
@@ -230,9 +231,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A search that -m ends may stop reading before the cut, as grep stops reading the file.
     using Outcome = qmshgrep::SearchResult::Outcome;
     const bool ended_by_count = options.max_count && expected_count == *options.max_count;
-    const bool outcome_right = result.outcome == Outcome::Completed
-                                   ? !cut_token || ended_by_count
-                                   : result.outcome == Outcome::Truncated && cut_token && result.cut_token == *cut_token;
+    const bool outcome_right =
+        result.outcome == Outcome::Completed
+            ? !cut_token || ended_by_count
+            : result.outcome == Outcome::Truncated && cut_token && result.cut_token == *cut_token;
     if (!outcome_right) std::abort();
     // The pipelined searcher must have decoded on its second thread, unless -m 0 needed no search.
     if (pipelined && !plain && options.max_count != std::uint64_t{0} && !two_threads.last_search_pipelined())

@@ -43,7 +43,8 @@ Bytes numbered_lines(std::size_t size, const std::string& separator) {
 
 // Overwrites the text with kMarker so that its middle falls on `position`.
 void lay_marker(Bytes& text, std::size_t position) {
-    std::copy(kMarker.begin(), kMarker.end(), text.begin() + static_cast<std::ptrdiff_t>(position - kMarker.size() / 2));
+    const auto start = static_cast<std::ptrdiff_t>(position - kMarker.size() / 2);
+    std::copy(kMarker.begin(), kMarker.end(), text.begin() + start);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 const Bytes& packed_of(const Bytes& text);
 
 // Small texts, each showing a few things at once.
-const Bytes& verses();          // short words, case variants, repeated words, '.', '*' and a leading '-'
+const Bytes& verses();          // short words in both cases, repeated words, an empty line, and . * - + ? | {
 const Bytes& sentences_text();  // 100 KB of generated sentences
 const Bytes& crlf_text();       // sentences whose lines end in CR LF
 const Bytes& unterminated();    // no line feed after its last line

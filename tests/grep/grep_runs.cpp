@@ -63,6 +63,10 @@ SearchedFiles::SearchedFiles(const std::vector<Fixture>& files)
         fs::create_directory(root);
         for (const Fixture& file : files) {
             const fs::path path = root / file.name;
+            if (!file.link_target.empty()) {
+                fs::create_symlink(file.link_target, path);
+                continue;
+            }
             if (file.text == nullptr) {
                 fs::create_directories(path);
                 continue;

@@ -20,8 +20,9 @@ enum class Form {
 
 struct Fixture {
     std::string name;                  // a path under the run's directory; ending in '/': a directory
-    const Bytes& (*text)() = nullptr;  // nothing for a directory
+    const Bytes& (*text)() = nullptr;  // nothing for a directory or a symbolic link
     Form form = Form::Packed;
+    std::string link_target = {};      // for a symbolic link: the path it holds
 };
 
 inline Fixture packed(std::string name, const Bytes& (*text)()) { return {std::move(name), text, Form::Packed}; }
@@ -29,6 +30,9 @@ inline Fixture plain(std::string name, const Bytes& (*text)()) { return {std::mo
 inline Fixture raw(std::string name, const Bytes& (*text)()) { return {std::move(name), text, Form::Raw}; }
 inline Fixture cut(std::string name, const Bytes& (*text)()) { return {std::move(name), text, Form::Cut}; }
 inline Fixture folder(std::string name) { return {std::move(name) + "/"}; }
+inline Fixture symbolic_link(std::string name, std::string target) {
+    return {std::move(name), nullptr, Form::Plain, std::move(target)};
+}
 
 // The bytes of the fixture as stored for qmshgrep, and as grep gets them.
 Bytes stored_bytes(const Fixture& fixture);

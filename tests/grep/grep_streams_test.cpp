@@ -94,7 +94,8 @@ TEST(GrepRegularExpressions, RefusedByTheWindowsBuildAlone) {
     if (windows) {
         EXPECT_EQ(regex.status, 2);
         EXPECT_EQ(regex.out, "");
-        EXPECT_EQ(regex.err, "qmshgrep: regular expressions are not available in this build; use -F for fixed strings\n");
+        EXPECT_EQ(regex.err,
+                  "qmshgrep: regular expressions are not available in this build; use -F for fixed strings\n");
     } else {
         EXPECT_EQ(regex.status, 0) << regex.err;
         EXPECT_EQ(regex.out, "alpha beta gamma\nthe gamma ray\n");

@@ -2,7 +2,7 @@
 // they are stored and grep their decoded copies (grep_runs.h); standard output, the exit status
 // and standard error (grep's name replaced by qmshgrep's) must be the same byte for byte, on one
 // thread and on eight. The fixed-string table runs on every build; the other needs regular
-// expressions or a UTF-8 locale, which the Windows build does not have.
+// expressions, a UTF-8 locale or symbolic links, which the Windows build does not have.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -41,6 +41,12 @@ const Fixture kTree[] = {folder("tree"),
                          packed("tree/sub/d.QMSH", no_match),
                          plain("tree/sub/deeper/e.txt", unterminated)};
 const std::vector<Fixture> kTreeFiles(std::begin(kTree), std::end(kTree));
+const std::vector<Fixture> kLinkedTree{folder("tree"),
+                                       folder("elsewhere"),
+                                       packed("elsewhere/e.QMSH", verses),
+                                       packed("tree/own.QMSH", verses),
+                                       symbolic_link("tree/f.QMSH", "../elsewhere/e.QMSH"),
+                                       symbolic_link("tree/d", "../elsewhere")};
 
 const GrepCase kFixedCases[] = {
     // Patterns.
@@ -245,7 +251,7 @@ const GrepCase kFixedCases[] = {
       "f4.QMSH"}},
 };
 
-const GrepCase kRegexCases[] = {
+const GrepCase kNativeCases[] = {
     // Basic expressions.
     {"-G anchors and a star", {kVerses}, {"-G", "^al.*a$", "v.QMSH"}},
     {"the default is -G: an escaped dot", {kVerses}, {"a\\.b", "v.QMSH"}},
@@ -318,6 +324,13 @@ const GrepCase kRegexCases[] = {
     {"an invalid sequence with -c", {packed("x.QMSH", invalid_utf8)}, {"-c", "alpha", "x.QMSH"}, std::nullopt,
      "C.UTF-8"},
     {"an invalid sequence in the C locale", {packed("x.QMSH", invalid_utf8)}, {"two", "x.QMSH"}},
+
+    // Symbolic links: -r follows those given, -R those met in the walk as well.
+    {"-r skips the links met in the walk", kLinkedTree, {"-r", "-c", "alpha", "tree"}, std::nullopt, "C", nullptr,
+     true},
+    {"-R follows them", kLinkedTree, {"-R", "-c", "alpha", "tree"}, std::nullopt, "C", nullptr, true},
+    {"-r follows the links given", kLinkedTree, {"-r", "-c", "alpha", "tree/f.QMSH", "tree/d"}, std::nullopt, "C",
+     nullptr, true},
 };
 
 class GrepTable : public testing::TestWithParam<GrepCase> {};
@@ -338,7 +351,8 @@ TEST_P(GrepTable, SameOutputAndStatusAsGrepOnAnyThreadCount) {
         std::vector<std::string> args{"-j", threads};
         args.insert(args.end(), c.own_args.begin(), c.own_args.end());
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ProgramResult run = run_qmshgrep(files.for_qmshgrep(), args, text_of(c.in ? stored_bytes(*c.in) : no_input));
+        const ProgramResult run =
+            run_qmshgrep(files.for_qmshgrep(), args, text_of(c.in ? stored_bytes(*c.in) : no_input));
         EXPECT_EQ(run.status, grep.status) << run.err;
         EXPECT_EQ(difference(c.any_order ? sorted_lines(run.out) : run.out, expected_out), "");
         EXPECT_EQ(run.err, expected_err);
@@ -349,7 +363,7 @@ TEST_P(GrepTable, SameOutputAndStatusAsGrepOnAnyThreadCount) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, GrepTable, testing::ValuesIn(kFixedCases),
                          [](const auto& info) { return test_name(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Regex, GrepTable, testing::ValuesIn(kRegexCases),
+INSTANTIATE_TEST_SUITE_P(Native, GrepTable, testing::ValuesIn(kNativeCases),
                          [](const auto& info) { return test_name(info.param.name); });
 
 }  // namespace
