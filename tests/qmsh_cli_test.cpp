@@ -96,6 +96,18 @@ const QmshCase kCases[] = {
      "many"},
     {"a wrong thread count", {{"notes", kText}}, {"-T", "x", "notes"}, 1, {{"notes", kText}},
      "^qmsh: the thread count must be a whole number from 0 up, not 'x'\n" + kTry},
+    // An input of less than one piece is one piece: the plain stream.
+    {"independent pieces of the default size", {{"notes", kText}}, {"-i", "notes"}, 0,
+     {{"notes", kText}, {"notes.QMSH", kPacked}}, ""},
+    {"independent pieces of a size in each unit", {{"a", kText}, {"b", kText}, {"c", kText}},
+     {"--independent=16M", "a", "--independent=1G", "b", "--independent=33554432", "c"}, 0,
+     {{"a", kText}, {"a.QMSH", kPacked}, {"b", kText}, {"b.QMSH", kPacked}, {"c", kText}, {"c.QMSH", kPacked}}, ""},
+    {"a piece size off the unit", {{"notes", kText}}, {"--independent=24M", "notes"}, 1, {{"notes", kText}},
+     "^qmsh: the piece size must be a multiple of 16M \\(16,777,216 bytes\\), such as 64M or 1G, not '24M'\n" + kTry},
+    {"a piece size that is no size", {{"notes", kText}}, {"--independent=64X", "notes"}, 1, {{"notes", kText}},
+     "^qmsh: the piece size must be a multiple of 16M \\(16,777,216 bytes\\), such as 64M or 1G, not '64X'\n" + kTry},
+    {"a piece size of nothing", {{"notes", kText}}, {"--independent=", "notes"}, 1, {{"notes", kText}},
+     "^qmsh: the piece size must be a multiple of 16M \\(16,777,216 bytes\\), such as 64M or 1G, not ''\n" + kTry},
     {"a name that already has the suffix", {{"notes.QMSH", kPacked}}, {"notes.QMSH"}, 1,
      {{"notes.QMSH", kPacked}}, "^qmsh: notes.QMSH already has the \\.QMSH suffix; name the output with -o, or use -c\n"},
 
@@ -314,6 +326,7 @@ TEST(QmshHelp, SynopsisOptionsEnvironmentStatusAndExamples) {
     EXPECT_EQ(result.out.rfind("Usage: qmsh [OPTION]... [FILE]...\n", 0), 0u) << result.out;
     for (const char* text : {"-z, --compress", "-d, --decompress", "-t, --test", "-l, --list", "-c, --stdout",
                              "-o, --output=FILE", "-k, --keep", "--rm", "-f, --force", "--near", "-T, --threads=N",
+                             "-i, --independent[=SIZE]",
                              "-q, --quiet", "-v, --verbose", "-h, --help", "-V, --version", "QUILLMARSH_THREADS",
                              "Exit status:", "128 + N", "tar -I qmsh", "unqmsh", "qmshcat"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;

@@ -94,7 +94,19 @@ typedef struct qmsh_compress_options {
     size_t struct_size;   /* sizeof(qmsh_compress_options) as the caller knows it */
     int near_distance;    /* nonzero: near-distance priority (the program's mode C) */
     unsigned threads;     /* 0: one per processor the process may run on (at most 256) */
+    /* 0: one stream, each block reaching back into the previous one. Otherwise the size of the
+     * independent pieces, a multiple of QMSH_INDEPENDENT_UNIT: each piece of the input is
+     * compressed as if it were the whole input, and the stream is the concatenation of their
+     * streams, so that a decoder can start at any piece's start. A later field: a caller whose
+     * struct_size ends before it gets 0. */
+    uint64_t independent;
 } qmsh_compress_options;
+
+/* The unit of an independent piece's size (the compressor's block), and the piece size that the
+ * programs take when asked for independent pieces without a size: 64 MiB, whose pieces cost about
+ * 1% in size on large inputs. */
+#define QMSH_INDEPENDENT_UNIT QMSH_BLOCK_SIZE
+#define QMSH_INDEPENDENT_DEFAULT (4 * (uint64_t)QMSH_INDEPENDENT_UNIT)
 
 QMSH_API void qmsh_compress_options_init(qmsh_compress_options *options);
 
@@ -157,6 +169,42 @@ QMSH_API qmsh_status qmsh_decompressed_size(const void *input, size_t input_size
  * behind those are unspecified. qmsh_decompressed_size tells the capacity needed beforehand. */
 QMSH_API qmsh_status qmsh_decompress(const void *input, size_t input_size, void *output, size_t output_capacity,
                                      size_t *output_size);
+
+/* Options of a decompression on several threads, set up with qmsh_decompress_options_init and
+ * versioned by struct_size as qmsh_compress_options is. */
+typedef struct qmsh_decompress_options {
+    size_t struct_size; /* sizeof(qmsh_decompress_options) as the caller knows it */
+    unsigned threads;   /* 0: one per processor the process may run on (at most 256) */
+} qmsh_decompress_options;
+
+QMSH_API void qmsh_decompress_options_init(qmsh_decompress_options *options);
+
+/* qmsh_decompress on several threads, with the same results and statuses, for a stream held whole
+ * in memory. A scan of the token headers, itself split over the threads, finds the tokens that
+ * start at each 16 MiB of output; each piece from one of them is decoded on its own while no match
+ * reaches before it, and a piece that one does reach out of is decoded on after the piece before
+ * it. So any stream decodes to the same bytes as qmsh_decompress, and one written in independent
+ * pieces decodes on all the threads; one written as one stream decodes in order, about as fast as
+ * on one thread. A null options means the defaults. An output that does not fit is decoded by
+ * qmsh_decompress. */
+QMSH_API qmsh_status qmsh_decompress_parallel(const void *input, size_t input_size, void *output,
+                                              size_t output_capacity, size_t *output_size,
+                                              const qmsh_decompress_options *options);
+
+/* The same, with the output handed to write in order, in pieces of up to 16 MiB for each thread
+ * that are valid during the call, so that the memory does not grow with the output: a buffer of 16 MiB for each
+ * thread and one more. *output_size receives the bytes produced. QMSH_ERROR_TRUNCATED_INPUT when
+ * the stream ends inside a token, with its complete part written; *cut_token (when not null)
+ * then receives the input offset where that token begins. QMSH_ERROR_WRITE_FAILED when write
+ * reports a failure, and nothing more is written. A null write decodes the stream and discards the
+ * output, a test of the stream: each thread then decodes whole runs of pieces in an 18 MiB ring of
+ * its own, in no order, so that independent pieces decode on all the threads. A stream with a stretch of more than 16 MiB for
+ * each thread that no token boundary of a 16 MiB multiple divides is decoded in order in the
+ * memory of a streaming decompressor. */
+QMSH_API qmsh_status qmsh_decompress_parallel_to(const void *input, size_t input_size,
+                                                 const qmsh_decompress_options *options,
+                                                 qmsh_write_function write, void *context,
+                                                 uint64_t *output_size, uint64_t *cut_token);
 
 /* Decompression into one buffer that the caller owns and that holds the whole output, with the
  * stream handed over in pieces of any size, split anywhere (inside a token too). A match reads

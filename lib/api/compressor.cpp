@@ -4,7 +4,14 @@
 // as soon as it is complete and then becomes the window of the next, and a last, shorter block is
 // compressed at finish. Where the input's pieces begin and end therefore never shows in the
 // stream: it is the one the block driver writes for the whole input.
+//
+// With independent pieces, the block that ends a piece is compressed as the last block of a
+// stream, and the first block of the next piece as the first block of a new one: the table, the
+// hashes and the window half are put back as a new compressor has them, so that the stream is the
+// concatenation of the pieces' own streams. Piece sizes are whole blocks, so a piece ends where a
+// block does.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -21,6 +28,9 @@ namespace qmsh {
 namespace {
 
 constexpr std::size_t kSinkSize = std::size_t{1} << 20;
+
+// The options structure of the first version, which had no independent pieces.
+constexpr std::size_t kFirstOptionsSize = offsetof(qmsh_compress_options, independent);
 
 // The threads asked for: 0 means one per processor the process may run on.
 unsigned thread_count(unsigned asked) {
@@ -40,6 +50,7 @@ struct qmsh_compressor {
           sink_memory(std::move(sink_buffer)),
           blocks(table.get(), qmsh::ParallelSettings{qmsh::thread_count(options.threads)}),
           near_distance(options.near_distance != 0),
+          independent(options.independent),
           write(write),
           context(context),
           sink{sink_memory.get(), qmsh::kSinkSize, 0, drain, this},
@@ -49,7 +60,15 @@ struct qmsh_compressor {
     bool compress_gathered() {
         blocks.compress_block(block.get(), qmsh::kBlockStart + static_cast<std::int32_t>(gathered), near_distance, out);
         gathered = 0;
+        piece_ended = independent != 0 && input_size % independent == 0;
         return sink.flush();
+    }
+
+    // Before the first byte of a piece after the first: a new stream begins.
+    void start_piece() {
+        blocks.start_stream();
+        std::memset(block.get(), 0, qmsh::kBlockStart);
+        piece_ended = false;
     }
 
     static bool drain(void* self, const std::uint8_t* bytes, std::size_t size) {
@@ -62,6 +81,8 @@ struct qmsh_compressor {
     qmsh::system::ZeroedArray<std::uint8_t> sink_memory;
     qmsh::StreamCompressor blocks;
     bool near_distance;
+    std::uint64_t independent;  // the piece size; 0 for one stream
+    bool piece_ended = false;   // the last block compressed ended a piece
     qmsh_write_function write;
     void* context;
     qmsh::ByteSink sink;
@@ -95,9 +116,13 @@ qmsh_status qmsh_compressor_create(const qmsh_compress_options* options, qmsh_wr
     qmsh_compress_options chosen;
     qmsh_compress_options_init(&chosen);
     if (options != nullptr) {
-        if (options->struct_size < sizeof chosen) return QMSH_ERROR_BAD_ARGUMENT;
-        chosen = *options;
+        // A caller built before the later fields passes a shorter structure; they keep their
+        // defaults.
+        if (options->struct_size < qmsh::kFirstOptionsSize) return QMSH_ERROR_BAD_ARGUMENT;
+        std::memcpy(&chosen, options, std::min(options->struct_size, sizeof chosen));
+        chosen.struct_size = sizeof chosen;
     }
+    if (chosen.independent % QMSH_INDEPENDENT_UNIT != 0) return QMSH_ERROR_BAD_ARGUMENT;
     qmsh::system::ZeroedArray<std::uint8_t> block;
     qmsh::system::ZeroedArray<std::uint32_t> table;
     qmsh::system::ZeroedArray<std::uint8_t> sink;
@@ -122,6 +147,7 @@ qmsh_status qmsh_compressor_write(qmsh_compressor* compressor, const void* input
             compressor->block.prefer_large_pages();
             compressor->block_on_large_pages = true;
         }
+        if (compressor->piece_ended) compressor->start_piece();
         std::memcpy(compressor->block.get() + qmsh::kBlockStart + compressor->gathered, bytes, piece);
         compressor->gathered += piece;
         compressor->input_size += piece;

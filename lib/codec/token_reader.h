@@ -21,6 +21,9 @@
 //                                // else a ring's length: such a source lies that far on, on the
 //                                // ring's older turn, and fast_end() is at most history() + turn()
 //   void commit(std::uint8_t* at);  // the decoded bytes end at `at`, below fast_end() + 64
+// A window may also provide
+//   bool refuses_before_start();  // true: a source before the start is the careful path's,
+//                                 // where the window refuses it (a piece decoded on its own)
 #pragma once
 
 #include <algorithm>
@@ -95,7 +98,7 @@ std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::u
         ahead_out += shape.length;
     };
     // Decodes the token at `in`; false, leaving it to the careful path, for a source that runs
-    // over the ring's end.
+    // over the ring's end, or one before the start of a window that refuses it.
     const auto decode = [&] {
         // The input cursor moves on first: the next header's load waits on nothing else.
         const std::uint8_t* const token = in;
@@ -117,6 +120,12 @@ std::uint8_t* fast_loop(Window& window, const std::uint8_t*& input, const std::u
                 return false;
             }
             if (before_start) {
+                if constexpr (requires { window.refuses_before_start(); }) {
+                    if (window.refuses_before_start()) {
+                        in = token;
+                        return false;
+                    }
+                }
                 copy_with_zeros_before_start(out, reinterpret_cast<std::uintptr_t>(out) - history, distance,
                                              shape.length);
             } else {

@@ -1,6 +1,7 @@
 #include "compress/stream_compressor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compress/single_thread_compressor.h"
 #include "system/memory.h"
@@ -32,6 +33,14 @@ void StreamCompressor::compress_block(std::uint8_t* data, std::int32_t data_end,
         parallel_.emplace(settings_);
     }
     parallel_->compress_block(finder_, data, data_end, near_distance, out);
+}
+
+void StreamCompressor::start_stream() {
+    // A stream that another follows is larger than the directory holds, so the table is whole
+    // (or still unused); the next stream's first block goes over the whole table, whose slots
+    // hold the values that the directory's would.
+    if (form_ == TableForm::Whole) std::memset(finder_.table, 0, std::size_t{kTableSlots} * sizeof *finder_.table);
+    std::fill(std::begin(finder_.hashes), std::end(finder_.hashes), 0u);
 }
 
 }  // namespace qmsh

@@ -47,6 +47,11 @@ public:
     // whole table first.
     void compress_block(std::uint8_t* data, std::int32_t data_end, bool near_distance, TokenOutput& out);
 
+    // Puts the table and the hashes back as a new compressor has them, so that the next block
+    // compresses as the first block of a stream (the caller zeroes the window half). The counters
+    // go on adding up.
+    void start_stream();
+
 private:
     MatchFinder finder_;
     ChunkDirectory directory_;

@@ -16,11 +16,13 @@ int write_to_file(void* file, const void* bytes, size_t size) {
 
 }  // namespace
 
-CompressorHandle create_file_compressor(std::FILE* output, bool near_distance, unsigned threads) {
+CompressorHandle create_file_compressor(std::FILE* output, bool near_distance, unsigned threads,
+                                        std::uint64_t independent) {
     qmsh_compress_options options;
     qmsh_compress_options_init(&options);
     options.near_distance = near_distance;
     options.threads = threads;
+    options.independent = independent;
     qmsh_compressor* created = nullptr;
     if (qmsh_compressor_create(&options, write_to_file, output, &created) != QMSH_OK) created = nullptr;
     return CompressorHandle(created, qmsh_compressor_free);

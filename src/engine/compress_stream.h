@@ -12,7 +12,9 @@
 using CompressorHandle = std::unique_ptr<qmsh_compressor, void (*)(qmsh_compressor*)>;
 
 // A compressor whose stream goes to `output`; empty when its working buffers cannot be had.
-CompressorHandle create_file_compressor(std::FILE* output, bool near_distance, unsigned threads);
+// `independent`: the size of the independent pieces, 0 for one stream.
+CompressorHandle create_file_compressor(std::FILE* output, bool near_distance, unsigned threads,
+                                        std::uint64_t independent = 0);
 
 // What a compression tells its watcher; each call may be null.
 struct CompressionWatch {

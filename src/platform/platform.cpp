@@ -71,6 +71,8 @@ bool is_regular_file(std::FILE* file) {
 
 void remove_file(const char* path) { _unlink(path); }
 
+bool is_null_device(std::FILE*) { return false; }
+
 #else
 
 bool same_file(std::FILE* open_file, const char* path) {
@@ -86,6 +88,13 @@ bool is_regular_file(std::FILE* file) {
 }
 
 void remove_file(const char* path) { unlink(path); }
+
+bool is_null_device(std::FILE* file) {
+    struct stat open_info;
+    struct stat null_info;
+    return fstat(fileno(file), &open_info) == 0 && S_ISCHR(open_info.st_mode) && stat("/dev/null", &null_info) == 0 &&
+           open_info.st_rdev == null_info.st_rdev;
+}
 
 #endif
 

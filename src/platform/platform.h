@@ -19,6 +19,10 @@ bool same_file(std::FILE* open_file, const char* path);
 // True when the stream is open on a regular file (not a device, a pipe or a terminal).
 bool is_regular_file(std::FILE* file);
 
+// True when the stream writes the device that discards what it is given (/dev/null); false on
+// Windows, which is never asked.
+bool is_null_device(std::FILE* file);
+
 // A write to a pipe whose reader has gone fails with an error instead of ending the process, so
 // that a closed console (`quillmarsh c in out | head -1`) cannot cut a compression short and leave
 // a partial output, and a closed output pipe is reported like any failed write.

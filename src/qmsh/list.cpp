@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/decode_parallel.h"
 #include "numfmt.h"
 #include "platform/platform.h"
 #include "qmsh/console.h"
@@ -29,7 +30,7 @@ void print_sizes(std::uint64_t compressed, std::uint64_t decompressed, const std
 
 void print_list_header() { print_row("Compressed", "Decompressed", "Ratio", "Name"); }
 
-bool list_file(const std::string& name, ListTotals& totals) {
+bool list_file(const std::string& name, unsigned threads, ListTotals& totals) {
     const bool from_standard_input = name == "-";
     const std::string label = from_standard_input ? "(stdin)" : name;
     std::error_code ignored;
@@ -42,7 +43,7 @@ bool list_file(const std::string& name, ListTotals& totals) {
     watch.context = &progress;
     watch.read = Progress::show;
     DecodeResult decoded;
-    const RunOutcome outcome = decode_file(input, nullptr, watch, decoded);
+    const RunOutcome outcome = decode_file_on_threads(input, nullptr, threads, watch, decoded);
     const int error = errno;
     if (!from_standard_input) std::fclose(input);
     if (outcome == RunOutcome::NoMemory) return report_no_memory(label);

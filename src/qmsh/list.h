@@ -13,8 +13,9 @@ struct ListTotals {
 void print_list_header();
 
 // The row of the file named `name` as typed (`-`: standard input), its sizes added to the totals.
-// The decompressed size comes from decoding the stream with the output discarded, in constant
-// memory. A stream cut inside a token is reported and gets no row; false after any failure.
-bool list_file(const std::string& name, ListTotals& totals);
+// The decompressed size comes from decoding the stream with the output discarded, on `threads`
+// threads (1: in constant memory). A stream cut inside a token is reported and gets no row; false
+// after any failure.
+bool list_file(const std::string& name, unsigned threads, ListTotals& totals);
 
 void print_list_total(const ListTotals& totals);

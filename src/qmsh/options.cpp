@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "qmsh/console.h"
+#include "quillmarsh/qmsh.h"
 
 namespace {
 
@@ -30,6 +31,33 @@ bool parse_threads(const std::string& text, Options& options) {
     return true;
 }
 
+// An independent piece's size: a whole number of bytes, or of KiB, MiB or GiB with the suffix K, M
+// or G, that is a multiple of the unit (16 MiB).
+bool parse_piece_size(const std::string& text, Options& options) {
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    const std::string suffix = digits == std::string::npos ? "" : text.substr(digits);
+    int shift = -1;
+    if (suffix.empty()) shift = 0;
+    if (suffix.size() == 1) {
+        const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(suffix[0])));
+        shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : -1;
+    }
+    std::uint64_t size = 0;
+    bool fits = digits != 0 && shift >= 0;
+    const std::uint64_t most = fits ? UINT64_MAX >> shift : 0;
+    for (std::size_t i = 0; fits && i < std::min(digits, text.size()); ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        fits = size <= (most - digit) / 10;
+        size = size * 10 + digit;
+    }
+    if (fits) size <<= shift;
+    if (!fits || size == 0 || size % QMSH_INDEPENDENT_UNIT != 0)
+        return usage_error("the piece size must be a multiple of 16M (16,777,216 bytes), such as 64M or 1G, not '" +
+                           text + "'");
+    options.independent = size;
+    return true;
+}
+
 // The options without a value, by short and long name.
 struct Flag {
     char short_name;
@@ -49,6 +77,7 @@ const Flag kFlags[] = {
     {'q', "quiet", [](Options& o) { o.verbosity = 0; }},
     {'v', "verbose", [](Options& o) { o.verbosity = 2; }},
     {'\0', "near", [](Options& o) { o.near_distance = true; }},
+    {'i', "independent", [](Options& o) { o.independent = QMSH_INDEPENDENT_DEFAULT; }},
     {'h', "help", [](Options& o) { o.help = true; }},
     {'V', "version", [](Options& o) { o.version = true; }},
 };
@@ -85,6 +114,8 @@ char valued_by_long(const std::string& name) {
 bool parse_long(const std::string& word, int& at, int argc, char** argv, Options& options) {
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    // The one option whose value is optional: --independent alone takes the default size.
+    if (name == "independent" && equals != std::string::npos) return parse_piece_size(word.substr(equals + 1), options);
     if (const Flag* flag = flag_by_long(name)) {
         if (equals != std::string::npos) return usage_error("option '--" + name + "' takes no value");
         flag->apply(options);
@@ -125,6 +156,8 @@ std::string base_name(const std::string& path) {
 }
 
 }  // namespace
+
+unsigned decoding_threads(const Options& options) { return options.threads.value_or(1); }
 
 Options defaults_for_program(const std::string& program_path) {
     Options options;

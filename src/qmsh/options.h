@@ -2,6 +2,7 @@
 // long form for each) and the files they apply to.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +17,15 @@ struct Options {
     bool force = false;                 // -f
     int verbosity = 1;                  // 0 with -q, 2 with -v
     bool near_distance = false;         // --near
-    std::optional<unsigned> threads;    // -T N; 0 for one per processor
+    std::optional<unsigned> threads;    // -T N, to compress or decode on; 0 for one per processor
+    std::uint64_t independent = 0;      // -i, --independent[=SIZE]: the piece size; 0 for one stream
     bool help = false;
     bool version = false;
     std::vector<std::string> files;  // as typed; `-` is standard input
 };
+
+// The threads to decode on: -T, or else one, the decoder in constant memory.
+unsigned decoding_threads(const Options& options);
 
 // The defaults that the program's name selects: `unqmsh` decompresses, `qmshcat` decompresses to
 // standard output (a `.exe` ending counts for nothing).

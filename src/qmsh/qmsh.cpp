@@ -29,7 +29,8 @@ int list_files(const Options& options) {
     bool all_listed = true;
     ListTotals totals;
     print_list_header();
-    for (const std::string& name : options.files) all_listed = list_file(name, totals) && all_listed;
+    for (const std::string& name : options.files)
+        all_listed = list_file(name, decoding_threads(options), totals) && all_listed;
     if (options.files.size() > 1) print_list_total(totals);
     if (std::fflush(stdout) != 0) {
         if (errno == EPIPE) platform::end_as_broken_pipe();

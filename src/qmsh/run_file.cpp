@@ -10,6 +10,7 @@
 #include "engine/compress_report.h"
 #include "engine/compress_stream.h"
 #include "engine/decode_file.h"
+#include "engine/decode_parallel.h"
 #include "engine/decode_report.h"
 #include "engine/run.h"
 #include "output_file.h"
@@ -71,7 +72,7 @@ struct Sizes {
 RunOutcome compress(Session& session, std::FILE* input, std::FILE* output, Progress& progress, Sizes& sizes) {
     const RunStart start{std::clock(), std::chrono::steady_clock::now()};
     const CompressorHandle compressor =
-        create_file_compressor(output, session.options.near_distance, session.threads);
+        create_file_compressor(output, session.options.near_distance, session.threads, session.options.independent);
     if (!compressor) return RunOutcome::NoMemory;
     const RunClock clock{start, qmsh_compressor_threads(compressor.get()) > 1};
     CompressionWatch watch;
@@ -89,12 +90,13 @@ RunOutcome compress(Session& session, std::FILE* input, std::FILE* output, Progr
     return RunOutcome::Completed;
 }
 
-RunOutcome decompress(std::FILE* input, std::FILE* output, Progress& progress, Sizes& sizes, DecodeResult& result) {
+RunOutcome decompress(const Options& options, std::FILE* input, std::FILE* output, Progress& progress, Sizes& sizes,
+                      DecodeResult& result) {
     const RunStart start{std::clock(), std::chrono::steady_clock::now()};
     DecodeWatch watch;
     watch.context = &progress;
     watch.read = Progress::show;
-    const RunOutcome outcome = decode_file(input, output, watch, result);
+    const RunOutcome outcome = decode_file_on_threads(input, output, decoding_threads(options), watch, result);
     if (outcome != RunOutcome::Completed) return outcome;
     sizes = {result.consumed, result.produced};
     if (console::shows_reports() && !result.cut_short) {
@@ -156,7 +158,7 @@ bool run_open(Session& session, const std::string& label, std::FILE* input, cons
     DecodeResult decoded;
     RunOutcome outcome = options.operation == Operation::Compress
                              ? compress(session, input, output_stream, progress, sizes)
-                             : decompress(input, output_stream, progress, sizes, decoded);
+                             : decompress(options, input, output_stream, progress, sizes, decoded);
     int error = errno;
     if (outcome == RunOutcome::Completed && decoded.cut_short) {
         abandon_output(output);
