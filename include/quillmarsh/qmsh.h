@@ -248,11 +248,11 @@ QMSH_API qmsh_status qmsh_decompressor_create(qmsh_write_function write, void *c
 QMSH_API qmsh_status qmsh_decompressor_write(qmsh_decompressor *decompressor, const void *input, size_t size);
 QMSH_API qmsh_status qmsh_decompressor_finish(qmsh_decompressor *decompressor);
 /* Makes the handle ready for a new stream, as a new handle would be, from any state (finished,
- * failed, or in the middle of a stream, whose rest is given up): the output size counts from 0
- * again, and a match of the new stream that reaches before its start reads zero bytes, whatever
- * the earlier streams left in the history. It keeps the history's memory, so the new stream
- * decodes without the page faults of a fresh one. The pieces of the earlier stream are no longer
- * valid once it is called. */
+ * failed, or in the middle of a stream, whose output not yet written is dropped): the output size
+ * counts from 0 again, and a match of the new stream that reaches before its start reads zero
+ * bytes, whatever the earlier streams left in the history. It keeps the history's memory, so the
+ * new stream decodes without the page faults of a fresh one. The pieces of the earlier stream are
+ * no longer valid once it is called. */
 QMSH_API qmsh_status qmsh_decompressor_reset(qmsh_decompressor *decompressor);
 /* Nonzero when the input handed over so far ends inside a token. */
 QMSH_API int qmsh_decompressor_inside_token(const qmsh_decompressor *decompressor);

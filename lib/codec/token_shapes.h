@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "codec/tokens.h"
+#include "codec/unaligned.h"
 #include "quillmarsh/qmsh.h"
 
 namespace qmsh {
@@ -78,9 +78,7 @@ static_assert(kTokenShapes.of[0xFF].length == kMaxMatchPiece && kTokenShapes.of[
 // The distance of the token at `token` (a literal run's base for a literal run); four bytes are
 // readable there.
 inline std::uint32_t token_distance(const std::uint8_t* token, const TokenShape& shape) {
-    std::uint32_t word;
-    std::memcpy(&word, token, sizeof word);
-    word = __builtin_bswap32(word);  // both targets are little-endian
+    const std::uint32_t word = load32_big_endian(token);
     return ((word >> shape.distance_shift) & shape.distance_mask) + shape.distance_base;
 }
 

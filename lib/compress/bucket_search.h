@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "codec/unaligned.h"
 #include "compress/match_finder.h"
 
 namespace qmsh::bucket_search {
@@ -23,20 +23,6 @@ inline constexpr std::uint32_t kChunkSlots = 64;
 inline constexpr std::uint32_t kSlotsPerLine = 16;  // 64-byte cache lines
 // How much of the next position's order-1 bucket a search requests for the next search.
 inline constexpr std::uint32_t kNextOrder1Slots = 128;
-
-inline std::uint64_t load64(const std::uint8_t* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// The index of the first differing byte of two words loaded from memory, given their xor (not 0).
-inline std::int32_t first_difference(std::uint64_t diff) {
-    if constexpr (std::endian::native == std::endian::little)
-        return std::countr_zero(diff) / 8;
-    else
-        return std::countl_zero(diff) / 8;
-}
 
 // The number of leading bytes in which a and b agree, at most limit.
 inline std::int32_t common_length(const std::uint8_t* a, const std::uint8_t* b, std::int32_t limit) {

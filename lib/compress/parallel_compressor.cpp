@@ -36,10 +36,9 @@ constexpr unsigned kPiecesPerThread = 4;
 // on the 24 MB text: 0.94 of the time on 8 threads, 0.91 on 15, 1.01 on 4 (paired medians of 9).
 constexpr unsigned kParseFirstThreads = 8;
 
-// Who does what while a batch is parsed: the segments of the speculative parses, which any thread
-// claims, and the next batch's hash and list pieces, which the threads without a segment take.
-// Reset once before each batch's parse.
-class ParseSchedule {
+// The segments of the speculative parses of one batch, which any thread claims. Reset before each
+// batch's parse.
+class SegmentSchedule {
 public:
     // A segment's state; the calling thread also knows the segments it parses itself.
     static constexpr std::uint8_t kFree = 0;
@@ -50,7 +49,7 @@ public:
     bool allocate(std::size_t most_segments) { return states_.allocate(most_segments); }
 
     // The parses of [from, end) in segments of `body` positions, then of `tail` positions for the
-    // last tail_positions, all free, and the next batch's pieces all to do.
+    // last tail_positions, all free.
     void reset(std::int32_t from, std::int32_t end, std::int32_t body, std::int32_t tail, std::int32_t tail_positions) {
         parse_from_ = from;
         end_ = end;
@@ -61,10 +60,6 @@ public:
         segments_ = segment_of(end - 1) + 1;
         std::memset(states_.get(), kFree, segments_);
         next_segment_.store(0, std::memory_order_relaxed);
-        next_hash_piece.store(0, std::memory_order_relaxed);
-        hashed_pieces.store(0, std::memory_order_relaxed);
-        lists_planned.store(false, std::memory_order_relaxed);
-        next_list_piece.store(0, std::memory_order_relaxed);
     }
 
     std::size_t segment_of(std::int32_t position) const {
@@ -92,12 +87,6 @@ public:
         std::atomic_ref(states_[segment]).store(kParsed, std::memory_order_release);
     }
 
-    // The next batch's steps 1 and 2: pieces hashed, and the lists' pieces.
-    std::atomic<unsigned> next_hash_piece{0};
-    std::atomic<unsigned> hashed_pieces{0};
-    std::atomic<bool> lists_planned{false};
-    std::atomic<unsigned> next_list_piece{0};
-
 private:
     std::int32_t start_of(std::size_t segment) const {
         const auto k = static_cast<std::int32_t>(segment);
@@ -117,19 +106,135 @@ private:
     system::ZeroedArray<std::uint8_t> states_;
 };
 
+// The next batch's steps 1 and 2 while the current batch is parsed, in pieces that the threads
+// without a segment take: every chunk hashed, the lists planned by the thread that hashed the last,
+// then the lists' pieces. Reset before each batch's parse.
+class NextBatchPieces {
+public:
+    void reset(BatchHistory& next, const std::uint8_t* data, std::int32_t data_end, unsigned pieces) {
+        next_ = &next;
+        data_ = data;
+        data_end_ = data_end;
+        pieces_ = pieces;
+        next_hash_piece_.store(0, std::memory_order_relaxed);
+        hashed_pieces_.store(0, std::memory_order_relaxed);
+        lists_planned_.store(false, std::memory_order_relaxed);
+        next_list_piece_.store(0, std::memory_order_relaxed);
+    }
+
+    // One piece of step 1, the next that no thread took; false when none is left.
+    bool hash_next_piece() {
+        const unsigned piece = next_hash_piece_.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= pieces_) return false;
+        next_->hash_chunk(data_, data_end_, piece);
+        // The last chunk hashed plans the lists, which open them: it sees every chunk's counts,
+        // and those who take the lists' pieces see its plan.
+        if (hashed_pieces_.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces_) {
+            next_->plan_lists();
+            lists_planned_.store(true, std::memory_order_release);
+        }
+        return true;
+    }
+    bool lists_planned() const { return lists_planned_.load(std::memory_order_acquire); }
+    // One piece of step 2, once the lists are planned; false when none is left.
+    bool list_next_piece() {
+        const unsigned piece = next_list_piece_.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= pieces_) return false;
+        next_->list_writes(data_, piece);
+        return true;
+    }
+    // The pieces that no thread took during the parse.
+    void finish() {
+        while (hash_next_piece()) {
+        }
+        while (list_next_piece()) {
+        }
+    }
+
+private:
+    BatchHistory* next_ = nullptr;
+    const std::uint8_t* data_ = nullptr;
+    std::int32_t data_end_ = 0;
+    unsigned pieces_ = 0;
+    std::atomic<unsigned> next_hash_piece_{0};
+    std::atomic<unsigned> hashed_pieces_{0};
+    std::atomic<bool> lists_planned_{false};
+    std::atomic<unsigned> next_list_piece_{0};
+};
+
+// The speculative parses of the current batch's segments, each search's result kept with its
+// position, and the true parse's results taken from them.
+class SpeculativeParses {
+public:
+    explicit SpeculativeParses(const ParallelSettings& settings)
+        : segment_positions_(std::max(settings.segment_positions, 1)),
+          tail_segment_positions_(std::max(settings.tail_segment_positions, 1)),
+          tail_positions_(std::max(settings.tail_positions, 0)) {}
+
+    bool allocate(std::size_t batch) {
+        return found_.allocate(batch) && marks_.allocate(batch) && schedule_.allocate(batch);
+    }
+
+    void begin_block(const std::uint8_t* data, std::int32_t data_end, bool near_distance, std::uint32_t* table) {
+        data_ = data;
+        data_end_ = data_end;
+        near_distance_ = near_distance;
+        table_ = table;
+    }
+    // The batch's positions from `from` on, all in free segments.
+    void begin_batch(const BatchHistory& batch, std::int32_t from) {
+        current_ = &batch;
+        schedule_.reset(from, batch.end(), segment_positions_, tail_segment_positions_, tail_positions_);
+    }
+
+    // One speculative parse; false when there are no segments left.
+    bool parse_segment();
+
+    // The results of the true parse, on the calling thread while the speculative parses run: at
+    // each position where a token starts the kept result, or a search made there and then where
+    // no parse has been (a segment that starts inside a match, until the two parses meet; a
+    // segment no thread has reached, which it claims). While a thread is still parsing the
+    // segment it has reached, it parses one further on, and it searches itself only when none is
+    // left.
+    struct KeptOrSearched {
+        SpeculativeParses& parses;
+        std::size_t segment = SIZE_MAX;
+        std::uint8_t segment_state = SegmentSchedule::kFree;  // of `segment`, as far as this thread knows
+
+        SearchResult at(std::int32_t position);
+        void consumed(std::int32_t, std::int32_t) {}
+    };
+
+private:
+    // The search at `position` over the table as it stood before it.
+    SearchResult search_before(std::int32_t position) const;
+
+    const std::int32_t segment_positions_;
+    const std::int32_t tail_segment_positions_;
+    const std::int32_t tail_positions_;
+    SegmentSchedule schedule_;
+    // Per position of the current batch, at position - its begin.
+    system::ZeroedArray<FoundMatch> found_;    // a speculative search's result
+    system::ZeroedArray<std::uint8_t> marks_;  // kSearched and SearchStops, or 0 where no search ran
+    // The block and the batch being parsed.
+    const std::uint8_t* data_ = nullptr;
+    std::int32_t data_end_ = 0;
+    bool near_distance_ = false;
+    std::uint32_t* table_ = nullptr;
+    const BatchHistory* current_ = nullptr;
+};
+
 }  // namespace
 
+// The batches' steps on all threads, the true parse on the calling one.
 struct ParallelCompressor::State {
     State(const ParallelSettings& settings, std::size_t batch)
-        : batch_positions(static_cast<std::int32_t>(batch)),
-          segment_positions(std::max(settings.segment_positions, 1)),
-          tail_segment_positions(std::max(settings.tail_segment_positions, 1)),
-          tail_positions(std::max(settings.tail_positions, 0)) {
+        : batch_positions(static_cast<std::int32_t>(batch)), parses(settings) {
         // Every thread but the calling one needs nothing of its own; the pool is started only
         // when the memory of the batches is there, and shrinks the pieces when it starts fewer.
         const unsigned most_pieces = kPiecesPerThread * settings.threads;
         if (!batches[0].allocate(batch, most_pieces) || !batches[1].allocate(batch, most_pieces) ||
-            !found.allocate(batch) || !marks.allocate(batch) || !schedule.allocate(batch))
+            !parses.allocate(batch))
             return;
         pool.reset(new (std::nothrow) WorkerPool(settings.threads));
         if (pool == nullptr) return;
@@ -140,50 +245,20 @@ struct ParallelCompressor::State {
     void compress_block(MatchFinder& finder, std::uint8_t* data, std::int32_t data_end, bool near_distance,
                         TokenOutput& out);
 
-    // The results of the true parse, on the calling thread while the speculative parses run: at
-    // each position where a token starts the kept result, or a search made there and then where
-    // no parse has been (a segment that starts inside a match, until the two parses meet; a
-    // segment no thread has reached, which it claims). While a thread is still parsing the
-    // segment it has reached, it parses one further on, and it searches itself only when none is
-    // left.
-    struct KeptOrSearched {
-        State& state;
-        std::size_t segment = SIZE_MAX;
-        std::uint8_t segment_state = ParseSchedule::kFree;  // of `segment`, as far as this thread knows
-
-        SearchResult at(std::int32_t position);
-        void consumed(std::int32_t, std::int32_t) {}
-    };
-
     // Steps 1 and 2 of a batch from `begin` on, given the hashes there.
     void plan(BatchHistory& batch, std::int32_t begin, const std::uint32_t* hashes) const;
     void hash_and_list(BatchHistory& batch);
     // On every thread but the calling one while the current batch is parsed: the next batch's
-    // steps 1 and 2 when `next` is given, and speculative parses of the current batch's segments,
-    // as long as there are any.
-    void parse_segments(BatchHistory* next);
-    // The next batch's pieces of steps 1 and 2 that no thread took during the parse.
-    void finish_preparing(BatchHistory& next);
-    // One piece of the next batch's step 1 (the last one hashed plans the lists) or of its step 2,
-    // the next that no thread took; false when none is left.
-    bool hash_next_piece(BatchHistory& next);
-    bool list_next_piece(BatchHistory& next);
-    // One speculative parse; false when there are no segments left.
-    bool parse_segment();
+    // steps 1 and 2 when there is one, and speculative parses of the current batch's segments, as
+    // long as there are any.
+    void parse_segments(bool next_batch);
     template <class Step>
     void run_pieces(Step&& step);
-    // The search at `position` over the table as it stood before it.
-    SearchResult search_before(std::int32_t position) const;
 
     const std::int32_t batch_positions;
-    const std::int32_t segment_positions;
-    const std::int32_t tail_segment_positions;
-    const std::int32_t tail_positions;
     BatchHistory batches[2];
-    // Per position of the current batch, at position - its begin.
-    system::ZeroedArray<FoundMatch> found;    // a speculative search's result
-    system::ZeroedArray<std::uint8_t> marks;  // kSearched and SearchStops, or 0 where no search ran
-    ParseSchedule schedule;
+    SpeculativeParses parses;
+    NextBatchPieces next_pieces;
     std::unique_ptr<WorkerPool> pool;
     unsigned threads = 1;
     // Hash chunks and table regions per batch; each thread takes the next one left, so that a
@@ -191,12 +266,9 @@ struct ParallelCompressor::State {
     unsigned pieces = 0;
     std::atomic<unsigned> next_piece{0};
 
-    // The block and the batch being compressed.
+    // The block being compressed.
     const std::uint8_t* data = nullptr;
     std::int32_t data_end = 0;
-    bool near_distance = false;
-    std::uint32_t* table = nullptr;
-    const BatchHistory* current = nullptr;
 };
 
 std::int32_t batch_positions_for(unsigned threads) {
@@ -243,11 +315,11 @@ void ParallelCompressor::State::hash_and_list(BatchHistory& batch) {
 }
 
 void ParallelCompressor::State::compress_block(MatchFinder& finder, std::uint8_t* block, std::int32_t end_of_data,
-                                               bool near, TokenOutput& out) {
+                                               bool near_distance, TokenOutput& out) {
     data = block;
     data_end = end_of_data;
-    near_distance = near;
-    table = finder.table;
+    std::uint32_t* const table = finder.table;
+    parses.begin_block(data, data_end, near_distance, table);
     std::int32_t position = kBlockStart;
     std::int32_t pending = 0;
     BatchHistory* now = &batches[0];
@@ -255,23 +327,23 @@ void ParallelCompressor::State::compress_block(MatchFinder& finder, std::uint8_t
     plan(*now, kBlockStart, finder.hashes);
     hash_and_list(*now);
     for (;;) {
-        current = now;
         run_pieces([&](unsigned piece) { now->insert_region(table, piece); });
         const bool more = now->end() < data_end;
         if (more) plan(*next, now->end(), now->hashes_after());
         // A match found in an earlier batch may cover this one.
         if (position < now->end()) {
-            schedule.reset(position, now->end(), segment_positions, tail_segment_positions, tail_positions);
+            parses.begin_batch(*now, position);
+            if (more) next_pieces.reset(*next, data, data_end, pieces);
             auto parse_job = [&](unsigned index) {
                 if (index == 0) {
-                    KeptOrSearched results{*this};
+                    SpeculativeParses::KeptOrSearched results{parses};
                     parse(results, finder, data, position, now->end(), pending, out);
                 } else {
-                    parse_segments(more ? next : nullptr);
+                    parse_segments(more);
                 }
             };
             pool->run(parse_job);
-            if (more) finish_preparing(*next);
+            if (more) next_pieces.finish();
         } else if (more) {
             hash_and_list(*next);
         }
@@ -284,64 +356,37 @@ void ParallelCompressor::State::compress_block(MatchFinder& finder, std::uint8_t
     finish_block(block, data_end, pending, out);
 }
 
-void ParallelCompressor::State::parse_segments(BatchHistory* next) {
-    if (next == nullptr || threads >= kParseFirstThreads) {
-        while (parse_segment()) {
+void ParallelCompressor::State::parse_segments(bool next_batch) {
+    if (!next_batch || threads >= kParseFirstThreads) {
+        while (parses.parse_segment()) {
         }
-        if (next == nullptr) return;
+        if (!next_batch) return;
     }
     for (;;) {
-        if (hash_next_piece(*next)) continue;
-        if (schedule.lists_planned.load(std::memory_order_acquire)) {
-            if (list_next_piece(*next)) continue;
-            while (parse_segment()) {
+        if (next_pieces.hash_next_piece()) continue;
+        if (next_pieces.lists_planned()) {
+            if (next_pieces.list_next_piece()) continue;
+            while (parses.parse_segment()) {
             }
             return;
         }
         // Some chunk is still being hashed: parse meanwhile, and wait for the lists only when
         // there is nothing left to parse.
-        if (!parse_segment()) {
-            while (!schedule.lists_planned.load(std::memory_order_acquire)) std::this_thread::yield();
+        if (!parses.parse_segment()) {
+            while (!next_pieces.lists_planned()) std::this_thread::yield();
         }
     }
 }
 
-void ParallelCompressor::State::finish_preparing(BatchHistory& next) {
-    while (hash_next_piece(next)) {
-    }
-    while (list_next_piece(next)) {
-    }
-}
-
-bool ParallelCompressor::State::hash_next_piece(BatchHistory& next) {
-    const unsigned piece = schedule.next_hash_piece.fetch_add(1, std::memory_order_relaxed);
-    if (piece >= pieces) return false;
-    next.hash_chunk(data, data_end, piece);
-    // The last chunk hashed plans the lists, which open them: it sees every chunk's counts, and
-    // those who take the lists' pieces see its plan.
-    if (schedule.hashed_pieces.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
-        next.plan_lists();
-        schedule.lists_planned.store(true, std::memory_order_release);
-    }
-    return true;
-}
-
-bool ParallelCompressor::State::list_next_piece(BatchHistory& next) {
-    const unsigned piece = schedule.next_list_piece.fetch_add(1, std::memory_order_relaxed);
-    if (piece >= pieces) return false;
-    next.list_writes(data, piece);
-    return true;
-}
-
-bool ParallelCompressor::State::parse_segment() {
+bool SpeculativeParses::parse_segment() {
     std::size_t segment;
     std::int32_t from;
     std::int32_t to;
-    if (!schedule.next(segment, from, to)) return false;
-    if (!schedule.claim(segment)) return true;
-    const std::int32_t begin = current->begin();
-    std::uint8_t* const mark = marks.get() - begin;
-    FoundMatch* const result = found.get() - begin;
+    if (!schedule_.next(segment, from, to)) return false;
+    if (!schedule_.claim(segment)) return true;
+    const std::int32_t begin = current_->begin();
+    std::uint8_t* const mark = marks_.get() - begin;
+    FoundMatch* const result = found_.get() - begin;
     std::memset(mark + from, 0, static_cast<std::size_t>(to - from));
     for (std::int32_t position = from; position < to;) {
         const SearchResult searched = search_before(position);
@@ -349,33 +394,33 @@ bool ParallelCompressor::State::parse_segment() {
         mark[position] = kSearched | searched.stops;
         position += parse_step(searched.found, position);
     }
-    schedule.mark_parsed(segment);
+    schedule_.mark_parsed(segment);
     return true;
 }
 
-SearchResult ParallelCompressor::State::KeptOrSearched::at(std::int32_t position) {
-    ParseSchedule& schedule = state.schedule;
+SearchResult SpeculativeParses::KeptOrSearched::at(std::int32_t position) {
+    SegmentSchedule& schedule = parses.schedule_;
     const std::size_t here = schedule.segment_of(position);
     if (here != segment) {
         segment = here;
-        segment_state = schedule.claim(segment) ? ParseSchedule::kOwn : schedule.state_of(segment);
-    } else if (segment_state == ParseSchedule::kClaimed) {
+        segment_state = schedule.claim(segment) ? SegmentSchedule::kOwn : schedule.state_of(segment);
+    } else if (segment_state == SegmentSchedule::kClaimed) {
         segment_state = schedule.state_of(segment);
     }
     // A thread is still parsing this segment: parse one further on meanwhile, while there is one.
-    while (segment_state == ParseSchedule::kClaimed && state.parse_segment())
+    while (segment_state == SegmentSchedule::kClaimed && parses.parse_segment())
         segment_state = schedule.state_of(segment);
-    const std::size_t at = static_cast<std::size_t>(position - state.current->begin());
-    if (segment_state == ParseSchedule::kParsed && (state.marks[at] & kSearched) != 0)
-        return SearchResult{state.found[at], static_cast<std::uint8_t>(state.marks[at] & ~kSearched)};
-    return state.search_before(position);
+    const std::size_t at = static_cast<std::size_t>(position - parses.current_->begin());
+    if (segment_state == SegmentSchedule::kParsed && (parses.marks_[at] & kSearched) != 0)
+        return SearchResult{parses.found_[at], static_cast<std::uint8_t>(parses.marks_[at] & ~kSearched)};
+    return parses.search_before(position);
 }
 
-SearchResult ParallelCompressor::State::search_before(std::int32_t position) const {
-    const BatchHistory& batch = *current;
+SearchResult SpeculativeParses::search_before(std::int32_t position) const {
+    const BatchHistory& batch = *current_;
     const std::uint32_t first0 = batch.bucket(position, 0);
     const std::uint32_t first1 = batch.bucket(position, 1);
-    const FlatTable flat{table};
+    const FlatTable flat{table_};
     request_buckets(flat, first0, first1);
     if (position + 1 < batch.end()) {
         request_next_buckets(flat, batch.bucket(position + 1, 0), batch.bucket(position + 1, 1));
@@ -384,9 +429,9 @@ SearchResult ParallelCompressor::State::search_before(std::int32_t position) con
     alignas(64) std::uint32_t copy[kChunkSlots];
     return search(
         [&](int k, std::uint32_t offset) {
-            return batch.chunk_before(table, position, (k == 0 ? first0 : first1) + offset, copy);
+            return batch.chunk_before(table_, position, (k == 0 ? first0 : first1) + offset, copy);
         },
-        data, position, data_end, near_distance);
+        data_, position, data_end_, near_distance_);
 }
 
 }  // namespace qmsh

@@ -3,13 +3,9 @@
 #include <thread>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <bit>
+
+#include "system/windows_api.h"
 #elif defined(__linux__)
 #include <sched.h>
 #endif

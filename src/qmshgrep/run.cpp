@@ -125,7 +125,8 @@ qmshgrep::SearchOptions search_options(const GrepOptions& options, const qmshgre
     search.first_only = options.mode == OutputMode::FilesWithMatches ||
                         options.mode == OutputMode::FilesWithoutMatch || options.mode == OutputMode::Quiet;
     search.binary_rule = !options.text;
-    search.utf8 = utf8 && !options.only_matching;
+    // JSON carries any bytes (as base64), so a line that is no UTF-8 is still reported there.
+    search.utf8 = utf8 && !options.only_matching && options.mode != OutputMode::Json;
     return search;
 }
 

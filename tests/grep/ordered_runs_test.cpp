@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "quillmarsh/qmsh.h"
 #include "search/ordered_runs.h"
+#include "search_streams.h"
 
 namespace qmshgrep {
 namespace {
@@ -38,14 +38,6 @@ private:
     OrderedOutput& out_;
     std::size_t job_;
 };
-
-std::string stream_of(const std::string& text) {
-    std::string stream(qmsh_compress_bound(text.size()), '\0');
-    std::size_t size = 0;
-    qmsh_compress(text.data(), text.size(), stream.data(), stream.size(), &size, nullptr);
-    stream.resize(size);
-    return stream;
-}
 
 // The output of searching `streams` on `threads` threads, and the threads that ran a search.
 std::string search_all(const std::vector<std::string>& streams, unsigned threads, std::set<std::thread::id>& ids,
@@ -93,7 +85,7 @@ TEST(OrderedRuns, SearchesOnSeveralThreadsWithTheOutputInOrder) {
             text += line % 3 == 0 ? "a word " + std::to_string(line) + "\n" : "none\n";
         for (std::size_t line = 0; line < lines; line += 3)
             expected += std::to_string(i) + ":a word " + std::to_string(line) + "\n";
-        streams.push_back(stream_of(text));
+        streams.push_back(compressed(text));
     }
     std::set<std::thread::id> one;
     EXPECT_EQ(search_all(streams, 1, one, false), expected);

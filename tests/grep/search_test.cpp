@@ -13,6 +13,7 @@
 #include "quillmarsh/qmsh.h"
 #include "search/search.h"
 #include "search/text_scan.h"
+#include "search_streams.h"
 
 namespace qmshgrep {
 namespace {
@@ -106,22 +107,22 @@ std::vector<Reported> reference(const std::string& text, const std::string& lite
     return out;
 }
 
-std::string compressed(const std::string& text) {
-    std::string stream(qmsh_compress_bound(text.size()), '\0');
-    std::size_t size = 0;
-    EXPECT_EQ(qmsh_compress(text.data(), text.size(), stream.data(), stream.size(), &size, nullptr), QMSH_OK);
-    stream.resize(size);
-    return stream;
-}
-
-// Deterministic filler lines of varied lengths with the word now and then.
+// Deterministic filler lines of varied lengths with the word now and then, made of a few
+// fragments: varied enough for the lines, repetitive enough that the compressor touches little of
+// its match table (which the sanitizers' shadow memory would multiply).
 std::string lines_text(std::size_t size, std::uint32_t seed, const std::string& word, std::size_t longest = 200) {
-    std::string text;
     std::uint32_t state = seed;
     auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    std::vector<std::string> fragments(16);
+    for (std::string& fragment : fragments)
+        for (std::size_t length = 1 + next() % 40; fragment.size() < length;)
+            fragment += static_cast<char>('a' + (next() >> 24) % 26);
+    std::string text;
     while (text.size() < size) {
         const std::size_t length = next() % longest;
-        for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (next() >> 24) % 26);
+        const std::size_t start = text.size();
+        while (text.size() - start < length) text += fragments[(next() >> 16) % fragments.size()];
+        text.resize(start + length);
         if (next() % 7 == 0) text.insert(text.size() - length / 2, word);
         text += '\n';
     }
