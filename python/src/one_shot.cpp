@@ -39,9 +39,6 @@ struct FreeLinear {
 
 constexpr std::size_t kSlice = std::size_t{1} << 20;
 
-// The most bytes a stream can decode to: a match of 64 bytes in a token of 3.
-std::uint64_t largest_output(std::size_t input_size) { return std::uint64_t{input_size} / 3 * 64 + 64; }
-
 }  // namespace
 
 py::bytes compress(py::handle data, py::handle near_distance, py::handle threads, py::handle independent) {
@@ -99,7 +96,7 @@ py::bytes decompress(py::handle data, py::handle threads) {
     const std::unique_ptr<qmsh_linear_decompressor, FreeLinear> decompressor(handle);
     // Decoded in one pass into the result, with no scan for its size first: it starts at a
     // text's usual ratio and, in the rare stream that outgrows it, grows in place.
-    const std::uint64_t most = largest_output(input.size());
+    const std::uint64_t most = std::uint64_t{QMSH_OUTPUT_PER_INPUT_BYTE} * input.size();
     std::uint64_t capacity = std::min(most, std::uint64_t{4} * input.size() + 4096);
     py::object output = unfilled_bytes(capacity);
     const auto* at = static_cast<const std::uint8_t*>(input.data());

@@ -39,18 +39,29 @@ QUILLMARSH_PYTHON_BUILD_DIR=$build/python-package \
 # The sdist and the wheel built from it each build in the unpacked sdist's own folder.
 "$venv_python" -m build --no-isolation --outdir "$work/dist" "$python_folder" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; exit 1; }
-"$venv_python" - "$work/pip-wheel"/*.whl "$work/dist"/*.whl <<'PY'
+"$venv_python" - "$python_folder/pyproject.toml" "$work/pip-wheel"/*.whl "$work/dist"/*.whl <<'PY'
 # The wheel from the sdist holds the same files as the one from the tree, and the same bytes in
-# each but the compiled module: so the sdist lacks nothing the package is made of.
+# each but the compiled module: so the sdist lacks nothing the package is made of. Its metadata
+# carries pyproject.toml's extras.
+import email
 import sys
+import tomllib
 import zipfile
 
-tree, sdist = (zipfile.ZipFile(path) for path in sys.argv[1:])
+with open(sys.argv[1], "rb") as pyproject:
+    extras = tomllib.load(pyproject)["project"]["optional-dependencies"]
+tree, sdist = (zipfile.ZipFile(path) for path in sys.argv[2:])
 def files(wheel):
     return {name: wheel.read(name) for name in wheel.namelist() if not name.endswith((".so", "RECORD"))}
 names = (sorted(tree.namelist()), sorted(sdist.namelist()))
 if names[0] != names[1] or files(tree) != files(sdist):
     sys.exit(f"the wheels from the tree and from the sdist differ:\n{names[0]}\n{names[1]}")
+metadata = email.message_from_bytes(next(data for name, data in files(sdist).items() if name.endswith("/METADATA")))
+wanted = {(extra, requirement) for extra, requirements in extras.items() for requirement in requirements}
+given = {(requirement.split('extra == "')[1].rstrip('"'), requirement.split(";")[0])
+         for requirement in metadata.get_all("Requires-Dist", []) if "extra ==" in requirement}
+if set(metadata.get_all("Provides-Extra", [])) != set(extras) or given != wanted:
+    sys.exit(f"the wheel's extras are not pyproject.toml's:\n{metadata}")
 PY
 "$venv_python" -m pip install "${pip_offline[@]}" "$work/dist"/quillmarsh-*.tar.gz
 
