@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bytes.h"
-#include "compress/worker_pool.h"
 #include "decompress/piece_decoder.h"
 #include "decompress/piece_map.h"
 #include "quillmarsh/qmsh.h"
+#include "system/worker_pool.h"
 #include "token_streams.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "compress/worker_pool.h"
+#include "system/worker_pool.h"
 
 using namespace qmsh;
 

@@ -10,12 +10,12 @@
 
 #include "codec/token_shapes.h"
 #include "codec/tokens.h"
-#include "compress/worker_pool.h"
 #include "decompress/piece_decoder.h"
 #include "decompress/piece_map.h"
 #include "quillmarsh/qmsh.h"
 #include "system/cpu_count.h"
 #include "system/memory.h"
+#include "system/worker_pool.h"
 
 namespace qmsh {
 namespace {

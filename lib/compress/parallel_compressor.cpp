@@ -15,8 +15,8 @@
 #include "compress/match_table.h"
 #include "compress/parse.h"
 #include "compress/single_thread_compressor.h"
-#include "compress/worker_pool.h"
 #include "system/memory.h"
+#include "system/worker_pool.h"
 
 namespace qmsh {
 

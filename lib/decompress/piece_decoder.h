@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compress/worker_pool.h"
 #include "decompress/chain_ring.h"
 #include "decompress/piece_map.h"
+#include "system/worker_pool.h"
 
 namespace qmsh {
 

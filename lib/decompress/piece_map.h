@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compress/worker_pool.h"
+#include "system/worker_pool.h"
 
 namespace qmsh {
 

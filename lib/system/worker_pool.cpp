@@ -1,4 +1,4 @@
-#include "compress/worker_pool.h"
+#include "system/worker_pool.h"
 
 #include <chrono>
 #include <system_error>
