@@ -87,7 +87,6 @@ for n in $(printf '%s\n' 1 2 3 4 6 8 10 12 "$cores" | awk -v cores="$cores" '$1 
 done
 
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
-load_before=$(cut -d ' ' -f 1 /proc/loadavg)
 # Each group's table, against its first command, goes to the work folder; the pictures use the medians.
 : > "$work/charts-rounds.md"
 rounds() { /usr/bin/python3 "$root/bench/paired_times.py" --json "$@" >> "$work/charts-rounds.md"; }
@@ -98,6 +97,4 @@ rounds "$work/charts-threads.json" --title "Compression by threads" --runs "$run
     "lz4 -9" "lz4 -9 -c < $text > /dev/null" "zstd -3" "zstd -3 -c < $text > /dev/null"
 
 /usr/bin/python3 "$root/bench/plot_charts.py" --work "$work" --text "$text" --pictures "$pictures" \
-    --started "$started" --cores "$cores" --load "$load_before"
-echo
-echo "Load average (of the last minute) at the start: $load_before; at the end: $(cut -d ' ' -f 1 /proc/loadavg)"
+    --started "$started" --cores "$cores"

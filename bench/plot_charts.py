@@ -29,10 +29,21 @@ GROUP_STYLE = {
 }
 
 
-def medians(path):
-    """Each command's median wall time, by name, from the JSON file of bench/paired_times.py."""
-    with open(path) as results:
-        return {row["name"]: row["median"] for row in json.load(results)["rows"]}
+def timed_group(work, name):
+    """One group of bench/paired_times.py's rounds, from its JSON file in the work folder."""
+    with open(os.path.join(work, f"charts-{name}.json")) as results:
+        return json.load(results)
+
+
+def medians(group):
+    """Each command's median wall time, by name."""
+    return {row["name"]: row["median"] for row in group["rows"]}
+
+
+def load_range(*groups):
+    """The load average of the last minute from the first group's start to the last one's end."""
+    loads = [load for group in groups for load in (group["load_start"], group["load_end"])]
+    return f"load average {min(loads):.1f} to {max(loads):.1f}"
 
 
 def memcpy_speed(text_path):
@@ -159,7 +170,6 @@ def main():
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--started", required=True)
     parser.add_argument("--cores", type=int, required=True)
-    parser.add_argument("--load", required=True, help="the load average at the run's start")
     parser.add_argument("--memcpy", type=float, help="memcpy's MB/s, when drawing again a run's pictures")
     arguments = parser.parse_args()
 
@@ -168,25 +178,30 @@ def main():
     with open(os.path.join(work, "charts-codecs.txt")) as listing:
         codecs = [(name, group, int(size)) for name, group, size in
                   (line.rstrip("\n").split("|") for line in listing)]
-    compress = medians(os.path.join(work, "charts-compress-fast.json"))
-    compress.update(medians(os.path.join(work, "charts-compress-slow.json")))
-    decompress = medians(os.path.join(work, "charts-decompress.json"))
-    thread_rows = medians(os.path.join(work, "charts-threads.json"))
+    groups = {name: timed_group(work, name) for name in ("compress-fast", "compress-slow", "decompress", "threads")}
+    compress = medians(groups["compress-fast"])
+    compress.update(medians(groups["compress-slow"]))
+    decompress = medians(groups["decompress"])
+    thread_rows = medians(groups["threads"])
     threads = {int(name.split()[0]): value for name, value in thread_rows.items()
                if name.endswith("threads")}
     peers = {name: value for name, value in thread_rows.items() if not name.endswith("threads")}
     memcpy = arguments.memcpy or memcpy_speed(arguments.text)
 
-    machine = f"{processor_name()}, {arguments.cores} cores, load average {arguments.load}"
+    machine = f"{processor_name()}, {arguments.cores} cores"
     text = f"{os.path.basename(arguments.text)} ({text_size:,} bytes)"
     where = f"{text}, {arguments.started}, {machine}"
+    ratio_load = load_range(groups["compress-fast"], groups["compress-slow"], groups["decompress"])
+    threads_load = load_range(groups["threads"])
     ratio_speed_picture(codecs, compress, decompress, text_size, memcpy,
                         os.path.join(arguments.pictures, "ratio-speed.png"),
-                        f"Ratio against speed, {where}\nwhole runs, medians; the peers on one thread")
+                        f"Ratio against speed, {where}, {ratio_load}\n"
+                        "whole runs, medians of interleaved rounds; the peers on one thread")
     threads_picture(threads, peers, os.path.join(arguments.pictures, "threads.png"),
-                    f"Compression time by threads\n{where}")
+                    f"Compression time by threads\n{where}, {threads_load}")
 
     print(f"Run of {arguments.started} on {machine}, {text}; memcpy {memcpy:,.0f} MB/s")
+    print(f"Compressions and decompressions at {ratio_load}; threads at {threads_load}")
     print()
     lz4_compress, lz4_decompress = compress["lz4 -9"], decompress["lz4 -9"]
     print("| Compression | Size | Ratio | Median s | MB/s | vs `lz4 -9` |")
