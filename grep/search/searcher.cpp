@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/piece_writer.h"
+#include "handover/piece_writer.h"
 #include "quillmarsh/qmsh.h"
 #include "search/piece_scanner.h"
 #include "search/search.h"

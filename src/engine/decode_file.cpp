@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/piece_writer.h"
+#include "handover/piece_writer.h"
 #include "platform/output_space.h"
 #include "quillmarsh/qmsh.h"
 #include "streams.h"
