@@ -10,33 +10,23 @@
 #include <optional>
 #include <vector>
 
+#include "api/decoding_threads.h"
 #include "codec/token_shapes.h"
 #include "codec/tokens.h"
 #include "decompress/piece_decoder.h"
 #include "decompress/piece_map.h"
 #include "quillmarsh/qmsh.h"
-#include "system/cpu_count.h"
 #include "system/memory.h"
 #include "system/worker_pool.h"
 
 namespace qmsh {
 namespace {
 
-constexpr unsigned kMostDecodingThreads = 256;
 // Below this much input the stream is decoded on the calling thread alone: the threads would
 // cost more than they save.
 constexpr std::size_t kLeastParallelInput = std::size_t{1} << 20;
 // The output kept before a batch of pieces, for the matches that reach back into it.
 constexpr std::size_t kHistory = std::size_t{1} << 24;
-
-unsigned thread_count(const qmsh_decompress_options* options) {
-    const unsigned asked = options != nullptr ? options->threads : 0;
-    return std::min(asked == 0 ? system::usable_processors() : asked, kMostDecodingThreads);
-}
-
-bool options_valid(const qmsh_decompress_options* options) {
-    return options == nullptr || options->struct_size >= sizeof(qmsh_decompress_options);
-}
 
 struct FreeDeleter {
     void operator()(void* memory) const { std::free(memory); }
@@ -132,8 +122,8 @@ qmsh_status qmsh_decompress_parallel(const void* input, size_t input_size, void*
     if ((input == nullptr && input_size != 0) || (output == nullptr && output_capacity != 0) ||
         output_size == nullptr)
         return QMSH_ERROR_NULL_POINTER;
-    if (!qmsh::options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
-    const unsigned threads = qmsh::thread_count(options);
+    if (!qmsh::decompress_options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
+    const unsigned threads = qmsh::decoding_threads(options);
     if (threads <= 1 || input_size < qmsh::kLeastParallelInput)
         return qmsh_decompress(input, input_size, output, output_capacity, output_size);
     const auto* bytes = static_cast<const std::uint8_t*>(input);
@@ -159,9 +149,9 @@ qmsh_status qmsh_decompress_parallel_to(const void* input, size_t input_size, co
                                         uint64_t* cut_token) {
     if ((input == nullptr && input_size != 0) || output_size == nullptr) return QMSH_ERROR_NULL_POINTER;
     *output_size = 0;
-    if (!qmsh::options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
+    if (!qmsh::decompress_options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
-    const unsigned threads = qmsh::thread_count(options);
+    const unsigned threads = qmsh::decoding_threads(options);
     if (threads <= 1 || input_size < qmsh::kLeastParallelInput)
         return qmsh::decode_in_order(bytes, input_size, write != nullptr ? write : qmsh::discard, context,
                                      output_size, cut_token);
