@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "handover/history_prefault.h"
 #include "handover/piece_writer.h"
 #include "quillmarsh/qmsh.h"
 #include "search/piece_scanner.h"
@@ -65,19 +66,6 @@ bool scan_piece(void* scanner, const std::uint8_t* bytes, std::size_t size) {
     return static_cast<PieceScanner*>(scanner)->piece(bytes, size);
 }
 
-// While no piece waits, the scanning thread faults in the history ahead of the decoder, so that
-// the kernel's zeroing of fresh pages happens beside the decoding rather than inside it.
-struct Prefault {
-    const qmsh_decompressor* decompressor;
-    std::size_t next = 0;
-};
-
-PieceWriter::Idle prefault_step(void* context) {
-    auto& prefault = *static_cast<Prefault*>(context);
-    prefault.next = qmsh_decompressor_prefault(prefault.decompressor, prefault.next);
-    return prefault.next != 0 ? PieceWriter::Idle::Stepped : PieceWriter::Idle::Done;
-}
-
 void fill_result(const PieceScanner& scanner, SearchResult& result) {
     result.selected = scanner.selected();
     result.bytes_searched = scanner.bytes();
@@ -117,8 +105,8 @@ SearchResult Searcher::State::decode(Input& source, const SearchOptions& options
         return result;
     }
     route = {&scanner, pipelined ? &writer : nullptr};
-    Prefault prefault{decompressor.get()};
-    if (pipelined) writer.start(fresh ? prefault_step : nullptr, &prefault);
+    HistoryPrefault prefault{decompressor.get()};
+    if (pipelined) writer.start(fresh ? history_prefault_step : nullptr, &prefault);
     last_pipelined = writer.threaded();
 
     std::size_t held = 0;

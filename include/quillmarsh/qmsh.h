@@ -207,6 +207,32 @@ QMSH_API qmsh_status qmsh_decompress_parallel_to(const void *input, size_t input
                                                  qmsh_write_function write, void *context,
                                                  uint64_t *output_size, uint64_t *cut_token);
 
+/* Decompression in runs, for a caller that works on the output where it was decoded (a search on
+ * each thread): the stream, held whole in memory, is decoded on the threads of options (null: the
+ * defaults) as a null write of qmsh_decompress_parallel_to decodes it, and each thread hands what it
+ * decodes to `function`, on that thread. A run is a stretch of the output that one thread decoded
+ * in order: an independent piece, or a piece with the pieces that reach back into it decoded on
+ * after it. The function gets each run as its chunks in order (up to 1 MiB each, valid during the
+ * call), the first flagged QMSH_RUN_BEGIN, then one call flagged QMSH_RUN_END with no bytes whose
+ * offset is the run's end. `thread` is the index of the thread (below the thread count asked for,
+ * or 256 when that is 0), so a caller may keep the state of each thread's current run without a
+ * lock; `offset` is where the chunk's bytes lie in the output. Runs come in any order across the
+ * threads, one at a time on each, and together cover the output exactly once; a stream written as
+ * one piece comes as one run, and one written in independent pieces comes on all the threads.
+ * Returns 0 on success; anything else stops the decoding with QMSH_ERROR_WRITE_FAILED, after
+ * which the function is not called again. *output_size receives the stream's output size, as
+ * qmsh_decompressed_size gives it. QMSH_ERROR_TRUNCATED_INPUT when the stream ends inside a
+ * token, with all of its complete part handed over; *cut_token (when not null) then receives the
+ * input offset where that token begins. Memory: a ring of 18 MiB for each thread. */
+#define QMSH_RUN_BEGIN 1u
+#define QMSH_RUN_END 2u
+typedef int (*qmsh_run_function)(void *context, unsigned thread, uint64_t offset, const void *bytes, size_t size,
+                                 unsigned flags);
+
+QMSH_API qmsh_status qmsh_decompress_runs(const void *input, size_t input_size,
+                                          const qmsh_decompress_options *options, qmsh_run_function function,
+                                          void *context, uint64_t *output_size, uint64_t *cut_token);
+
 /* Decompression into one buffer that the caller owns and that holds the whole output, with the
  * stream handed over in pieces of any size, split anywhere (inside a token too). A match reads
  * the output that earlier calls produced, so each call's output buffer must begin with those
