@@ -208,9 +208,9 @@ qmsh_status qmsh_decompress_runs(const void* input, size_t input_size, const qms
     if ((input == nullptr && input_size != 0) || function == nullptr || output_size == nullptr)
         return QMSH_ERROR_NULL_POINTER;
     *output_size = 0;
-    if (!qmsh::options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
+    if (!qmsh::decompress_options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
-    const unsigned threads = qmsh::thread_count(options);
+    const unsigned threads = qmsh::decoding_threads(options);
     try {
         // A small stream is one run on the calling thread: the threads would cost more than they
         // save.
