@@ -413,7 +413,8 @@ def open(file, mode="rb", *, near_distance=False, threads=0, independent=None, e
     over one in the text modes "rt", "wt", "xt".
 
     ``file`` is a path or a binary file object. ``near_distance``, ``threads`` and ``independent``
-    (as in compress()) set up the compressor when writing. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
+    (as in compress()) set up the compressor when writing; when reading, ``threads`` is the thread
+    count of the scan that maps the stream's pieces for a seek. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
     the built-in open(). Appending ("a") is refused with ValueError.
     """
     if not isinstance(mode, str):
