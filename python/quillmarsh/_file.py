@@ -213,7 +213,7 @@ class QmshFile(io.BufferedIOBase):
                 with mmap.mmap(self._fp.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
                     with memoryview(mapped) as whole, whole[self._start :] as stream:
                         self._pieces = map_pieces(stream, threads=self._threads)
-            except (AttributeError, OSError, ValueError, io.UnsupportedOperation):
+            except (AttributeError, OSError, ValueError):
                 # No file descriptor, or none that maps (a pipe, an empty file).
                 self._fp.seek(self._start)
                 self._pieces = map_pieces(self._fp.read(), threads=self._threads)
