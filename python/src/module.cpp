@@ -148,15 +148,18 @@ Python thread waits for the first, with the GIL released.)")
 close() ends the search early; so does dropping the iterator.)")
         .def(py::init([](py::object source, const std::string& kind, py::object path, py::handle patterns,
                          py::handle fixed_strings, py::handle ignore_case, py::handle word, py::handle invert,
-                         py::handle before, py::handle after, py::handle max_count) {
+                         py::handle before, py::handle after, py::handle max_count, py::handle plain,
+                         py::handle first_line, py::handle first_offset) {
                  const Search::SourceKind source_kind = kind == "path"   ? Search::SourceKind::Path
                                                         : kind == "data" ? Search::SourceKind::Data
                                                                          : Search::SourceKind::File;
                  return std::make_unique<Search>(std::move(source), source_kind, std::move(path), patterns,
-                                                 fixed_strings, ignore_case, word, invert, before, after, max_count);
+                                                 fixed_strings, ignore_case, word, invert, before, after, max_count,
+                                                 plain, first_line, first_offset);
              }),
              "source"_a, "kind"_a, "path"_a, "patterns"_a, "fixed_strings"_a, "ignore_case"_a, "word"_a, "invert"_a,
-             "before"_a, "after"_a, "max_count"_a)
+             "before"_a, "after"_a, "max_count"_a, py::kw_only(), "plain"_a = false, "first_line"_a = 1,
+             "first_offset"_a = 0)
         .def("__iter__", [](py::object self) { return self; })
         .def("__next__", &Search::next)
         .def("close", &Search::close, "close(self) -> None\n\nEnds the search; the iterator yields nothing more.")
