@@ -8,6 +8,7 @@
 #include "handover/piece_writer.h"
 #include "quillmarsh/qmsh.h"
 #include "search/piece_scanner.h"
+#include "search/run_search.h"
 #include "search/search.h"
 
 namespace qmshgrep {
@@ -78,6 +79,7 @@ void fill_result(const PieceScanner& scanner, SearchResult& result) {
 struct Searcher::State {
     bool pipelined;
     bool last_pipelined = false;
+    bool last_in_runs = false;
     std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kLargestToken + kChunk);
     std::vector<std::uint8_t> plain[kPlainBuffers];
     DecompressorHandle decompressor{nullptr, qmsh_decompressor_free};
@@ -170,11 +172,13 @@ Searcher::Searcher(bool pipelined) : state_(std::make_unique<State>()) { state_-
 Searcher::~Searcher() = default;
 
 SearchResult Searcher::search(Input& input, Format format, const SearchOptions& options, LineSink& sink) {
+    state_->last_in_runs = false;
     return format == Format::Qmsh ? state_->decode(input, options, sink) : state_->scan_plain(input, options, sink);
 }
 
 SearchResult Searcher::search(const std::uint8_t* bytes, std::size_t size, Format format,
                               const SearchOptions& options, LineSink& sink) {
+    state_->last_in_runs = false;
     if (format == Format::Qmsh) {
         MemoryInput input(bytes, size);
         return state_->decode(input, options, sink);
@@ -189,7 +193,23 @@ SearchResult Searcher::search(const std::uint8_t* bytes, std::size_t size, Forma
     return result;
 }
 
+SearchResult Searcher::search_on_threads(const std::uint8_t* bytes, std::size_t size, const SearchOptions& options,
+                                         LineSink& sink, unsigned threads) {
+    const bool searched_at_all = !(options.max_count && *options.max_count == 0);
+    if (threads >= 2 && searched_at_all &&
+        written_in_independent_pieces(bytes, size, threads)) {
+        if (std::optional<SearchResult> result = search_in_runs(bytes, size, options, sink, threads)) {
+            state_->last_pipelined = false;
+            state_->last_in_runs = true;
+            return *result;
+        }
+    }
+    return search(bytes, size, Format::Qmsh, options, sink);
+}
+
 bool Searcher::last_search_pipelined() const { return state_->last_pipelined; }
+
+bool Searcher::last_search_in_runs() const { return state_->last_in_runs; }
 
 std::size_t FileInput::read(std::uint8_t* buffer, std::size_t size, bool& failed) {
     std::size_t got = 0;

@@ -11,6 +11,7 @@
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
 #include "decompress/chain_ring.h"
+#include "system/memory.h"
 
 namespace qmsh {
 namespace {
@@ -240,26 +241,23 @@ struct DiscardingRun {
     }
 };
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-
 }  // namespace
 
 bool decode_pieces_discarding(const std::uint8_t* input, const PieceMap& map, WorkerPool* pool,
                               PieceReport& report, RunObserver* observer) {
     const unsigned threads = pool != nullptr ? pool->size() : 1;
-    std::vector<std::unique_ptr<std::uint8_t, FreeDeleter>> rings;
-    for (unsigned i = 0; i < threads; ++i) {
-        rings.emplace_back(static_cast<std::uint8_t*>(std::calloc(ChainRing::kBufferSize, 1)));
-        if (rings.back() == nullptr) return false;
+    // On large pages where the system has them: a thread faults its ring in a few pages at a time.
+    std::vector<system::ZeroedMemory> rings(threads);
+    for (system::ZeroedMemory& ring : rings) {
+        if (!ring.allocate(ChainRing::kBufferSize, system::kLargePage)) return false;
+        ring.prefer_large_pages();
     }
     const std::size_t count = map.pieces.size();
     DiscardingRun run{input, map, observer,
                       std::unique_ptr<std::atomic<std::uint8_t>[]>(new std::atomic<std::uint8_t>[count]),
                       std::unique_ptr<std::uint64_t[]>(new std::uint64_t[count]())};
     for (std::size_t i = 0; i < count; ++i) run.states[i].store(kUnclaimed, std::memory_order_relaxed);
-    auto job = [&](unsigned index) { run.work(rings[index].get(), index); };
+    auto job = [&](unsigned index) { run.work(static_cast<std::uint8_t*>(rings[index].get()), index); };
     if (pool != nullptr) {
         pool->run(job);
     } else {
