@@ -22,8 +22,8 @@ from ._quillmarsh import Decompressor, Search, map_pieces
 # as one, a match reaches before the piece within its first few bytes as a rule. A piece that
 # passes and reaches back later is still decoded right, from the piece before it.
 _PROBE = 256 << 10
-# A stream of this much input decodes to at most 16 MiB (22 bytes of output per byte), one piece.
-_ONE_PIECE_INPUT = (16 << 20) // 22
+# No byte of a stream decodes to more than this many bytes of text.
+_OUTPUT_PER_INPUT_BYTE = 22
 _READ = 1 << 20
 
 
@@ -48,9 +48,10 @@ def _stream_view(raw):
 def plan_groups(raw, group_size):
     """The pieces of the stream in `raw` and the groups to search it in, as (first, end) indices
     into the pieces: each group starts at an independent piece and holds at least `group_size`
-    bytes of text (the last one what is left). One group for a stream written as one."""
+    bytes of text (the last one what is left). One group for a stream written as one, and, without
+    reading it, for a stream too short to hold more than one group."""
     raw.seek(0, 2)
-    if raw.tell() <= _ONE_PIECE_INPUT:
+    if raw.tell() * _OUTPUT_PER_INPUT_BYTE <= group_size:
         return None, [(0, 1)]
     stream = _stream_view(raw)
     try:
