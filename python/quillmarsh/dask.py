@@ -62,6 +62,8 @@ def grep(urlpath, patterns, *, fixed_strings=False, ignore_case=False, word=Fals
     bag is computed.
     """
     options = (fixed_strings, ignore_case, word, invert, before, after, max_count)
+    if not isinstance(group_size, int) or isinstance(group_size, bool) or group_size <= 0:
+        raise ValueError(f"group_size must be a number of bytes above 0, not {group_size!r}")
     search_file(b"", None, patterns, options).close()  # a pattern or an option refused at once, not in a task
     files = fsspec.open_files(urlpath, mode="rb", **(storage_options or {}))
     if not files:
