@@ -3,7 +3,7 @@ modules, in one process, on one text: interleaved rounds, medians of wall time. 
 quillmarsh.grep over the QMSH file, runs against Python's re over the lines of lz4.frame.open(...)
 of the same text (a fixed string and a regular expression ignoring case, each counting the lines).
 
-    python_bench.py TEXT LIBRARY [RUNS]
+    python_bench.py TEXT LIBRARY [RUNS [TAR]]
 
 LIBRARY is the shared libquillmarsh (build/bench/lib/libquillmarsh.so.1), called through ctypes with
 the same calls a C program makes: qmsh_compress into a fresh buffer of qmsh_compress_bound bytes;
@@ -11,6 +11,11 @@ the linear decompressor into a fresh buffer of four times the stream, grown when
 binding's own calls), and qmsh_decompressed_size then qmsh_decompress into a buffer of that size. The package is
 the one installed for the Python that runs this (Debian's python3-lz4 and python3-zstandard give
 the peers). Every result is checked once against the text before the timing.
+
+With TAR (a large file, such as the kernel tar), it also times a seek to the middle of TAR and a
+read of 4096 bytes there, each on a file opened anew: a stream written with independent pieces
+(independent=True, as qmsh --independent writes it), which decodes from the piece that holds the
+middle, against one written as one stream, which decodes from its start, and lz4.frame.open.
 """
 
 import ctypes
@@ -112,6 +117,53 @@ def grep_count(path, pattern, **options):
 def re_count(path, pattern):
     with lz4.frame.open(path) as lines:
         return sum(1 for line in lines if pattern.search(line))
+
+
+def seek_and_read(opener, path, middle):
+    with opener(path) as source:
+        source.seek(middle)
+        return source.read(4096)
+
+
+def seek_rows(tar_path, runs, processors):
+    """The seek to the middle of the tar, by each kind of file: its table."""
+    data = open(tar_path, "rb").read()
+    middle = len(data) // 2
+    folder = tempfile.mkdtemp()
+    paths = {name: os.path.join(folder, name) for name in ("independent.QMSH", "one.QMSH", "tar.lz4")}
+    for name, stream in [("independent.QMSH", quillmarsh.compress(data, independent=True)),
+                         ("one.QMSH", quillmarsh.compress(data)), ("tar.lz4", lz4.frame.compress(data))]:
+        with open(paths[name], "wb") as target:
+            target.write(stream)
+    expected = data[middle : middle + 4096]
+    del data
+    operations = [
+        ("quillmarsh.open, independent pieces", lambda: seek_and_read(quillmarsh.open, paths["independent.QMSH"], middle)),
+        ("quillmarsh.open, one stream", lambda: seek_and_read(quillmarsh.open, paths["one.QMSH"], middle)),
+        ("lz4.frame.open", lambda: seek_and_read(lz4.frame.open, paths["tar.lz4"], middle)),
+    ]
+    for name, call in operations:
+        assert call() == expected, name
+    times = {name: [] for name, _ in operations}
+    for _ in range(runs):
+        for name, call in operations:
+            start = time.perf_counter()
+            call()
+            times[name].append(time.perf_counter() - start)
+    for path in paths.values():
+        os.remove(path)
+    os.rmdir(folder)
+    median = {name: statistics.median(values) for name, values in times.items()}
+    first = operations[0][0]
+    print()
+    print(f"seek({middle:,}) and read(4096) on a file opened anew, {os.path.basename(tar_path)}, {processors} processors, "
+          f"medians of {runs} interleaved rounds:")
+    print()
+    print("| File | Median s | Compared with |")
+    print("|---|---|---|")
+    for name, _ in operations:
+        ratio = f"{median[name] / median[first]:.1f} times {first}" if name != first else ""
+        print(f"| {name} | {median[name]:.4f} | {ratio} |")
 
 
 def main():
@@ -218,6 +270,8 @@ def main():
           "of gzip.open(...).read()")
     for name, other in search_peers.items():
         print(f"{name}: {median[name] / median[other]:.3f} of {other} ({counts[name]:,} lines)")
+    if len(sys.argv) > 4:
+        seek_rows(sys.argv[4], runs, processors)
 
 
 if __name__ == "__main__":

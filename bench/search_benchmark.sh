@@ -8,7 +8,8 @@
 # unless given; BENCH_DIR is the work folder (build/bench/work), which keeps the compressed copies
 # between runs. RUNS rounds (11 unless told; the tar and the folder get half as many, at least 5).
 # Each input is compressed by its own tool: `qmsh` for qmshgrep, `lz4 -9` and `zstd -3` for the
-# peers; the folder is the tar cut into 64 pieces, each compressed alone. Beside the compressed
+# peers; the folder is the tar cut into 64 pieces, each compressed alone; the tar also as one file
+# of independent pieces (`qmsh --independent`), which qmshgrep searches on all the cores. Beside the compressed
 # searches stand plain grep and rg on the decoded files, and `qmshcat` through grep or alone, so
 # that a reader sees what the compressed search costs. Ends with qmshgrep's peak resident memory
 # on the tar (GNU time's maximum resident set size).
@@ -51,6 +52,8 @@ compress_three() {
 }
 compress_three "$text" text
 compress_three "$tar" tar
+# The tar written in independent pieces of the default size, which qmshgrep searches on all cores.
+fresh tar-independent.QMSH "$tar" || qmsh --independent -c < "$tar" > tar-independent.QMSH
 if ! fresh pieces-zst/piece-63.zst "$tar"; then
     rm -rf pieces pieces-qmsh pieces-lz4 pieces-zst
     mkdir pieces pieces-qmsh pieces-lz4 pieces-zst
@@ -110,6 +113,13 @@ paired --runs "$large_runs" --json "$work/search-tar-regex.json" --title "The ta
     "grep, plain" "grep -c -i -E $regex tar" \
     "rg, plain" "rg -c -i $regex tar"
 
+paired --runs "$large_runs" --json "$work/search-tar-independent.json" \
+    --title "The tar as one file of independent pieces, $fixed" \
+    --target "rg -z, .lz4=0.15" \
+    qmshgrep "qmshgrep $fixed tar-independent.QMSH" \
+    "rg -z, .lz4" "rg -z $fixed tar.lz4" \
+    "qmshgrep, one stream" "qmshgrep $fixed tar.QMSH"
+
 # In a folder rg skips every file that holds a zero byte, as each piece of a tar does; --binary has
 # it search them as it searches a file named on its command line.
 paired --runs "$large_runs" --json "$work/search-pieces.json" --title "64 pieces of the tar, -r $fixed" \
@@ -125,4 +135,7 @@ for options in "$fixed" "-c -i -E $regex"; do
     eval "/usr/bin/time -f %M -o peak.txt qmshgrep $options tar.QMSH" >/dev/null
     echo "Peak resident memory of \`qmshgrep $options\` on the tar: $(( $(cat peak.txt) / 1024 )) MiB"
 done
+eval "/usr/bin/time -f %M -o peak.txt qmshgrep $fixed tar-independent.QMSH" >/dev/null
+echo "Peak resident memory of \`qmshgrep $fixed\` on the tar of independent pieces (the mapped file" \
+    "counted): $(( $(cat peak.txt) / 1024 )) MiB"
 echo "Load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"

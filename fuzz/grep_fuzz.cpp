@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length;
         std::replace(pattern.begin(), pattern.end(), '\n', 'n');
         // An empty pattern's -w and -x rules on empty lines are the matcher's own tests' business.
-        if (pattern.empty() && (options.word || options.whole_line)) pattern = "e";
+        if (pattern.empty() && (options.word || options.whole_line)) pattern.push_back('e');
         options.patterns.push_back(pattern);
     }
     if (options.patterns.empty()) return 0;

@@ -1,7 +1,8 @@
 // Streams of several 16 MiB pieces, independent and reaching back mixed, with the fuzzer's bytes
 // written over a stretch of them and cut at a place the input chooses: the decoders on several
 // threads give the sequential decoder's bytes, status and size, and the same cut offset as the
-// decoding in order.
+// decoding in order; the runs of the decoding in runs, put at their offsets, cover the output once
+// with the sequential decoder's bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,31 @@ int append(void* context, const void* bytes, size_t size) {
 
 void check(bool condition) {
     if (!condition) std::abort();
+}
+
+// The runs' bytes put at their offsets, each byte counted, each thread's calls checked for order.
+struct Placed {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> times;
+    std::vector<std::uint64_t> run_end = std::vector<std::uint64_t>(256);
+    std::vector<std::uint8_t> open = std::vector<std::uint8_t>(256);
+};
+
+int place(void* context, unsigned thread, std::uint64_t offset, const void* bytes, size_t size, unsigned flags) {
+    auto& placed = *static_cast<Placed*>(context);
+    check(thread < placed.open.size());
+    if (flags == QMSH_RUN_END) {
+        check(placed.open[thread] && size == 0 && offset == placed.run_end[thread]);
+        placed.open[thread] = 0;
+        return 0;
+    }
+    check(size != 0 && offset + size <= placed.bytes.size());
+    check((flags & QMSH_RUN_BEGIN) != 0 ? !placed.open[thread] : placed.open[thread] && offset == placed.run_end[thread]);
+    placed.open[thread] = 1;
+    placed.run_end[thread] = offset + size;
+    std::memcpy(placed.bytes.data() + offset, bytes, size);
+    for (std::size_t i = 0; i < size; ++i) ++placed.times[offset + i];
+    return 0;
 }
 
 }  // namespace
@@ -85,6 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           expected_status);
     check(written == expected && written_size == total);
 
+    // Each thread writes only its own run's slots and the bytes of distinct runs: no lock needed.
+    Placed placed{std::vector<std::uint8_t>(total), std::vector<std::uint8_t>(total)};
+    std::uint64_t runs_size = 0;
+    std::uint64_t runs_cut = 0;
+    check(qmsh_decompress_runs(stream.data(), stream.size(), &options, place, &placed, &runs_size, &runs_cut) ==
+          expected_status);
+    check(runs_size == total && placed.bytes == expected);
+    check(std::all_of(placed.times.begin(), placed.times.end(), [](std::uint8_t times) { return times == 1; }));
+    check(std::none_of(placed.open.begin(), placed.open.end(), [](std::uint8_t open) { return open != 0; }));
+
     std::uint64_t discarded_size = 0;
     std::uint64_t discarded_cut = 0;
     check(qmsh_decompress_parallel_to(stream.data(), stream.size(), &options, nullptr, nullptr, &discarded_size,
@@ -98,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t in_order_cut = 0;
         check(qmsh_decompress_parallel_to(stream.data(), stream.size(), &one, nullptr, nullptr, &in_order_size,
                                           &in_order_cut) == QMSH_ERROR_TRUNCATED_INPUT);
-        check(in_order_cut == cut && in_order_cut == discarded_cut);
+        check(in_order_cut == cut && in_order_cut == discarded_cut && in_order_cut == runs_cut);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,11 +79,26 @@ std::uint64_t cut_offset(const Bytes& stream) {
     return cut;
 }
 
-void show_into(void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
-    auto& shown = *static_cast<Bytes*>(context);
-    ASSERT_LE(offset + size, shown.size());
-    std::memcpy(shown.data() + offset, bytes, size);
-}
+// The threads' bytes put at their offsets, each byte counted as it is shown.
+class ShowInto : public qmsh::RunObserver {
+public:
+    explicit ShowInto(Bytes& shown) : shown_(shown), times_(shown.size()) {}
+    bool chunk(unsigned, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) override {
+        EXPECT_LE(offset + size, shown_.size());
+        if (offset + size > shown_.size()) return false;
+        std::memcpy(shown_.data() + offset, bytes, size);
+        for (std::size_t i = 0; i < size; ++i) ++times_[offset + i];
+        return true;
+    }
+    bool end_run(unsigned) override { return true; }
+    bool each_shown_once() const {
+        return std::all_of(times_.begin(), times_.end(), [](std::uint8_t times) { return times == 1; });
+    }
+
+private:
+    Bytes& shown_;
+    std::vector<std::uint8_t> times_;
+};
 
 class ParallelDecoding : public testing::TestWithParam<Layout> {};
 
@@ -168,8 +184,10 @@ TEST_P(ParallelDecoding, MapsEachPiecesFirstTokenAndDecodesIndependentPiecesAlon
         // Decoded into the threads' rings, shown piece by piece.
         Bytes shown(made.output_size, 0xA5);
         qmsh::PieceReport discarding;
-        ASSERT_TRUE(qmsh::decode_pieces_discarding(made.bytes.data(), map, &pool, discarding, show_into, &shown));
+        ShowInto observer(shown);
+        ASSERT_TRUE(qmsh::decode_pieces_discarding(made.bytes.data(), map, &pool, discarding, &observer));
         EXPECT_TRUE(shown == output);
+        EXPECT_TRUE(observer.each_shown_once());
         EXPECT_LE(discarding.whole_alone, alone);
         if (threads > 1 && alone >= 4) {
             EXPECT_GT(discarding.threads_that_decoded, 1u) << "the pieces ran side by side";

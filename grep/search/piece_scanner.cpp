@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "search/line_report.h"
 #include "search/text_scan.h"
 
 namespace qmshgrep {
@@ -45,6 +46,14 @@ void PieceScanner::finish() {
     if (!done_ && !carry_.empty())
         scan({reinterpret_cast<const std::uint8_t*>(carry_.data()), carry_.size(), carry_offset_, true});
     carry_.clear();
+}
+
+void PieceScanner::report_held() {
+    const std::uint64_t last = options_.line_numbers ? lines_counted_ : 0;
+    for (std::size_t i = 0; i < held_.size() && !done_; ++i)
+        emit(LineKind::Context, held_[i].bytes, held_[i].size, true, held_[i].offset,
+             last == 0 ? 0 : last - (held_.size() - 1 - i));
+    held_.clear();
 }
 
 void PieceScanner::scan(const Block& block) {
@@ -225,35 +234,7 @@ void PieceScanner::trailing_context(const Block& block, std::size_t from) {
 bool PieceScanner::emit(LineKind kind, const std::uint8_t* bytes, std::size_t size, bool has_newline,
                         std::uint64_t offset, std::uint64_t number) {
     if (binary_) return true;
-    // A line that is no UTF-8 is left out, as binary; the lines around it are still reported.
-    if (options_.binary_rule && options_.utf8 && !valid_utf8(bytes, size)) {
-        binary_matched_ = true;
-        return true;
-    }
-    spans_.clear();
-    if (options_.spans && !(kind == LineKind::Selected && options_.invert)) {
-        std::size_t at = 0;
-        while (at <= size) {
-            const std::optional<Span> match = options_.matcher->find(bytes, size, at);
-            if (!match) break;
-            if (match->end > match->begin) {
-                spans_.push_back(*match);
-                at = match->end;
-            } else {
-                at = match->begin + 1;
-            }
-        }
-    }
-    Line line;
-    line.kind = kind;
-    line.number = number;
-    line.offset = offset;
-    line.bytes = bytes;
-    line.size = size;
-    line.has_newline = has_newline;
-    line.spans = spans_.data();
-    line.span_count = spans_.size();
-    if (!sink_.line(line)) {
+    if (!report_line(options_, sink_, spans_, {kind, number, offset, bytes, size, has_newline}, binary_matched_)) {
         stopped_ = true;
         done_ = true;
         return false;

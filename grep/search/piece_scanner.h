@@ -27,6 +27,15 @@ public:
     // The text has ended: its last line, if it has no line feed, is scanned.
     void finish();
 
+    // For a text that is a stretch of a larger one, scanned on its own: its first `lines` lines
+    // are reported as context (after-context of a line before the stretch) unless selected.
+    void owe_after_context(std::size_t lines) { after_left_ = lines; }
+    // The before-context candidates held at the end of the scanned lines, reported as context
+    // (the lines that a selected line after the stretch may need).
+    void report_held();
+    // The line feeds scanned, when SearchOptions::line_numbers.
+    std::uint64_t newlines() const { return lines_counted_; }
+
     bool done() const { return done_; }
     bool stopped() const { return stopped_; }  // the sink asked to stop
     std::uint64_t selected() const { return selected_; }

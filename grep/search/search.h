@@ -143,8 +143,16 @@ public:
     SearchResult search(const std::uint8_t* bytes, std::size_t size, Format format, const SearchOptions& options,
                         LineSink& sink);
 
+    // A QMSH stream in memory on `threads` threads, with the events and result of search(): a
+    // stream written in independent pieces is searched in runs on all of them (run_search.h),
+    // any other one as search() does, with the pipeline of this searcher when it has one.
+    SearchResult search_on_threads(const std::uint8_t* bytes, std::size_t size, const SearchOptions& options,
+                                   LineSink& sink, unsigned threads);
+
     // True when the last QMSH search decoded on a thread of its own (for tests).
     bool last_search_pipelined() const;
+    // True when the last search was searched in runs on several threads (for tests).
+    bool last_search_in_runs() const;
 
 private:
     struct State;

@@ -4,9 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "engine/piece_writer.h"
+#include "handover/history_prefault.h"
+#include "handover/piece_writer.h"
 #include "quillmarsh/qmsh.h"
 #include "search/piece_scanner.h"
+#include "search/run_search.h"
 #include "search/search.h"
 
 namespace qmshgrep {
@@ -65,19 +67,6 @@ bool scan_piece(void* scanner, const std::uint8_t* bytes, std::size_t size) {
     return static_cast<PieceScanner*>(scanner)->piece(bytes, size);
 }
 
-// While no piece waits, the scanning thread faults in the history ahead of the decoder, so that
-// the kernel's zeroing of fresh pages happens beside the decoding rather than inside it.
-struct Prefault {
-    const qmsh_decompressor* decompressor;
-    std::size_t next = 0;
-};
-
-PieceWriter::Idle prefault_step(void* context) {
-    auto& prefault = *static_cast<Prefault*>(context);
-    prefault.next = qmsh_decompressor_prefault(prefault.decompressor, prefault.next);
-    return prefault.next != 0 ? PieceWriter::Idle::Stepped : PieceWriter::Idle::Done;
-}
-
 void fill_result(const PieceScanner& scanner, SearchResult& result) {
     result.selected = scanner.selected();
     result.bytes_searched = scanner.bytes();
@@ -90,6 +79,7 @@ void fill_result(const PieceScanner& scanner, SearchResult& result) {
 struct Searcher::State {
     bool pipelined;
     bool last_pipelined = false;
+    bool last_in_runs = false;
     std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kLargestToken + kChunk);
     std::vector<std::uint8_t> plain[kPlainBuffers];
     DecompressorHandle decompressor{nullptr, qmsh_decompressor_free};
@@ -117,8 +107,8 @@ SearchResult Searcher::State::decode(Input& source, const SearchOptions& options
         return result;
     }
     route = {&scanner, pipelined ? &writer : nullptr};
-    Prefault prefault{decompressor.get()};
-    if (pipelined) writer.start(fresh ? prefault_step : nullptr, &prefault);
+    HistoryPrefault prefault{decompressor.get()};
+    if (pipelined) writer.start(fresh ? history_prefault_step : nullptr, &prefault);
     last_pipelined = writer.threaded();
 
     std::size_t held = 0;
@@ -182,11 +172,13 @@ Searcher::Searcher(bool pipelined) : state_(std::make_unique<State>()) { state_-
 Searcher::~Searcher() = default;
 
 SearchResult Searcher::search(Input& input, Format format, const SearchOptions& options, LineSink& sink) {
+    state_->last_in_runs = false;
     return format == Format::Qmsh ? state_->decode(input, options, sink) : state_->scan_plain(input, options, sink);
 }
 
 SearchResult Searcher::search(const std::uint8_t* bytes, std::size_t size, Format format,
                               const SearchOptions& options, LineSink& sink) {
+    state_->last_in_runs = false;
     if (format == Format::Qmsh) {
         MemoryInput input(bytes, size);
         return state_->decode(input, options, sink);
@@ -201,7 +193,23 @@ SearchResult Searcher::search(const std::uint8_t* bytes, std::size_t size, Forma
     return result;
 }
 
+SearchResult Searcher::search_on_threads(const std::uint8_t* bytes, std::size_t size, const SearchOptions& options,
+                                         LineSink& sink, unsigned threads) {
+    const bool searched_at_all = !(options.max_count && *options.max_count == 0);
+    if (threads >= 2 && searched_at_all &&
+        written_in_independent_pieces(bytes, size, threads)) {
+        if (std::optional<SearchResult> result = search_in_runs(bytes, size, options, sink, threads)) {
+            state_->last_pipelined = false;
+            state_->last_in_runs = true;
+            return *result;
+        }
+    }
+    return search(bytes, size, Format::Qmsh, options, sink);
+}
+
 bool Searcher::last_search_pipelined() const { return state_->last_pipelined; }
+
+bool Searcher::last_search_in_runs() const { return state_->last_in_runs; }
 
 std::size_t FileInput::read(std::uint8_t* buffer, std::size_t size, bool& failed) {
     std::size_t got = 0;

@@ -51,7 +51,8 @@ typedef enum qmsh_status {
     QMSH_ERROR_TRUNCATED_INPUT = 5,   /* the stream ends inside a token; its complete part was decoded */
     QMSH_ERROR_WRITE_FAILED = 6,      /* the caller's write function reported a failure */
     QMSH_ERROR_BAD_STATE = 7,         /* a call on a finished or failed handle */
-    QMSH_ERROR_TOO_LARGE = 8          /* a size beyond what size_t can describe */
+    QMSH_ERROR_TOO_LARGE = 8,         /* a size beyond what size_t can describe */
+    QMSH_ERROR_REACHES_BEFORE_ENTRY = 9 /* a match of a stream entered at a piece reaches before that piece */
 } qmsh_status;
 
 /* The name of a status, such as "QMSH_ERROR_OUTPUT_TOO_SMALL"; "QMSH_UNKNOWN_STATUS" for others. */
@@ -206,6 +207,32 @@ QMSH_API qmsh_status qmsh_decompress_parallel_to(const void *input, size_t input
                                                  qmsh_write_function write, void *context,
                                                  uint64_t *output_size, uint64_t *cut_token);
 
+/* Decompression in runs, for a caller that works on the output where it was decoded (a search on
+ * each thread): the stream, held whole in memory, is decoded on the threads of options (null: the
+ * defaults) as a null write of qmsh_decompress_parallel_to decodes it, and each thread hands what it
+ * decodes to `function`, on that thread. A run is a stretch of the output that one thread decoded
+ * in order: an independent piece, or a piece with the pieces that reach back into it decoded on
+ * after it. The function gets each run as its chunks in order (up to 1 MiB each, valid during the
+ * call), the first flagged QMSH_RUN_BEGIN, then one call flagged QMSH_RUN_END with no bytes whose
+ * offset is the run's end. `thread` is the index of the thread (below the thread count asked for,
+ * or 256 when that is 0), so a caller may keep the state of each thread's current run without a
+ * lock; `offset` is where the chunk's bytes lie in the output. Runs come in any order across the
+ * threads, one at a time on each, and together cover the output exactly once; a stream written as
+ * one piece comes as one run, and one written in independent pieces comes on all the threads.
+ * Returns 0 on success; anything else stops the decoding with QMSH_ERROR_WRITE_FAILED, after
+ * which the function is not called again. *output_size receives the stream's output size, as
+ * qmsh_decompressed_size gives it. QMSH_ERROR_TRUNCATED_INPUT when the stream ends inside a
+ * token, with all of its complete part handed over; *cut_token (when not null) then receives the
+ * input offset where that token begins. Memory: a ring of 18 MiB for each thread. */
+#define QMSH_RUN_BEGIN 1u
+#define QMSH_RUN_END 2u
+typedef int (*qmsh_run_function)(void *context, unsigned thread, uint64_t offset, const void *bytes, size_t size,
+                                 unsigned flags);
+
+QMSH_API qmsh_status qmsh_decompress_runs(const void *input, size_t input_size,
+                                          const qmsh_decompress_options *options, qmsh_run_function function,
+                                          void *context, uint64_t *output_size, uint64_t *cut_token);
+
 /* Decompression into one buffer that the caller owns and that holds the whole output, with the
  * stream handed over in pieces of any size, split anywhere (inside a token too). A match reads
  * the output that earlier calls produced, so each call's output buffer must begin with those
@@ -266,6 +293,42 @@ QMSH_API uint64_t qmsh_decompressor_output_size(const qmsh_decompressor *decompr
  * nothing and returns 0. */
 QMSH_API size_t qmsh_decompressor_prefault(const qmsh_decompressor *decompressor, size_t offset);
 QMSH_API void qmsh_decompressor_free(qmsh_decompressor *decompressor);
+
+/* Entering a stream at a piece.
+ *
+ * A stream can be entered where a token starts at a multiple of QMSH_INDEPENDENT_UNIT of its
+ * output: a decoder started there decodes the rest of the stream right as long as no match
+ * reaches before that place. In a stream written in independent pieces none does from any piece's
+ * start; in one written as one stream most places have one that does. */
+typedef struct qmsh_piece {
+    uint64_t input_begin;   /* the token that starts at output_begin (0 for the first piece) */
+    uint64_t input_end;     /* the next piece's input_begin; the input's size for the last piece */
+    uint64_t output_begin;  /* 0, or a multiple of QMSH_INDEPENDENT_UNIT */
+    uint64_t output_end;    /* the next piece's output_begin; the stream's output size for the last */
+} qmsh_piece;
+
+/* The pieces of input[0 .. input_size), in order, found by a scan of the token headers on the
+ * threads of options (a null options means the defaults): one piece from each multiple of
+ * QMSH_INDEPENDENT_UNIT of output where a token starts, to the next such place; a multiple inside a
+ * token starts none, and the piece before it covers it. There is always at least one piece, which
+ * starts at 0. *count receives the number of pieces and the first `capacity` of them go to
+ * pieces: QMSH_ERROR_OUTPUT_TOO_SMALL when they are more than that, except for a query, a null
+ * pieces with capacity 0. QMSH_ERROR_TRUNCATED_INPUT when the stream ends inside a token, with the
+ * pieces filled in all the same (the last one's output_end is then what qmsh_decompressed_size
+ * gives). */
+QMSH_API qmsh_status qmsh_map_pieces(const void *input, size_t input_size, const qmsh_decompress_options *options,
+                                     qmsh_piece *pieces, size_t capacity, size_t *count);
+
+/* Makes a streaming decompressor ready, as qmsh_decompressor_reset does, for a stream entered at
+ * a piece: the input handed over next is the stream from that piece's input_begin on, and the
+ * output counts from 0 there (the piece's output_begin of the whole stream's). A match that
+ * reaches before that place is refused instead of reading zero bytes: the write call that hands
+ * it over returns QMSH_ERROR_REACHES_BEFORE_ENTRY, the bytes handed to the write function before
+ * it are the stream's right bytes, no more are written, and later write and finish calls return
+ * QMSH_ERROR_BAD_STATE until the handle is reset or entered again. Such a place is no independent
+ * piece's start: decode from an earlier piece instead (the stream's start always works). An
+ * entered stream decodes as fast as a whole one. */
+QMSH_API qmsh_status qmsh_decompressor_enter(qmsh_decompressor *decompressor);
 
 #ifdef __cplusplus
 }

@@ -47,6 +47,13 @@ struct qmsh_decompressor {
     }
 
     std::uint8_t* ring() const { return ring_memory.get(); }
+    // Finished, or failed: by a write function or by a match before the place entered.
+    bool stopped() const { return finished || window.failed() || window.refused(); }
+    void restart(bool entered) {
+        state = qmsh::ReaderState{};
+        window.restart(entered);
+        finished = false;
+    }
 
     qmsh::system::ZeroedArray<std::uint8_t> ring_memory;
     qmsh_write_function write;
@@ -67,15 +74,16 @@ qmsh_status qmsh_decompressor_create(qmsh_write_function write, void* context, q
 
 qmsh_status qmsh_decompressor_write(qmsh_decompressor* decompressor, const void* input, size_t size) {
     if (decompressor == nullptr || (input == nullptr && size != 0)) return QMSH_ERROR_NULL_POINTER;
-    if (decompressor->finished || decompressor->window.failed()) return QMSH_ERROR_BAD_STATE;
+    if (decompressor->stopped()) return QMSH_ERROR_BAD_STATE;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
     qmsh::read_tokens(decompressor->state, decompressor->window, bytes, bytes + size);
+    if (decompressor->window.refused()) return QMSH_ERROR_REACHES_BEFORE_ENTRY;
     return decompressor->window.failed() ? QMSH_ERROR_WRITE_FAILED : QMSH_OK;
 }
 
 qmsh_status qmsh_decompressor_finish(qmsh_decompressor* decompressor) {
     if (decompressor == nullptr) return QMSH_ERROR_NULL_POINTER;
-    if (decompressor->finished || decompressor->window.failed()) return QMSH_ERROR_BAD_STATE;
+    if (decompressor->stopped()) return QMSH_ERROR_BAD_STATE;
     decompressor->finished = true;
     if (!decompressor->window.drain()) return QMSH_ERROR_WRITE_FAILED;
     return decompressor->state.inside_token() ? QMSH_ERROR_TRUNCATED_INPUT : QMSH_OK;
@@ -83,9 +91,13 @@ qmsh_status qmsh_decompressor_finish(qmsh_decompressor* decompressor) {
 
 qmsh_status qmsh_decompressor_reset(qmsh_decompressor* decompressor) {
     if (decompressor == nullptr) return QMSH_ERROR_NULL_POINTER;
-    decompressor->state = qmsh::ReaderState{};
-    decompressor->window.restart();
-    decompressor->finished = false;
+    decompressor->restart(false);
+    return QMSH_OK;
+}
+
+qmsh_status qmsh_decompressor_enter(qmsh_decompressor* decompressor) {
+    if (decompressor == nullptr) return QMSH_ERROR_NULL_POINTER;
+    decompressor->restart(true);
     return QMSH_OK;
 }
 

@@ -2,39 +2,31 @@
 // side, into the caller's buffer or through a buffer of a few pieces to the caller's write
 // function.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
+#include "api/decoding_threads.h"
 #include "codec/token_shapes.h"
 #include "codec/tokens.h"
 #include "decompress/piece_decoder.h"
 #include "decompress/piece_map.h"
 #include "quillmarsh/qmsh.h"
-#include "system/cpu_count.h"
 #include "system/memory.h"
 #include "system/worker_pool.h"
 
 namespace qmsh {
 namespace {
 
-constexpr unsigned kMostDecodingThreads = 256;
 // Below this much input the stream is decoded on the calling thread alone: the threads would
 // cost more than they save.
 constexpr std::size_t kLeastParallelInput = std::size_t{1} << 20;
 // The output kept before a batch of pieces, for the matches that reach back into it.
 constexpr std::size_t kHistory = std::size_t{1} << 24;
-
-unsigned thread_count(const qmsh_decompress_options* options) {
-    const unsigned asked = options != nullptr ? options->threads : 0;
-    return std::min(asked == 0 ? system::usable_processors() : asked, kMostDecodingThreads);
-}
-
-bool options_valid(const qmsh_decompress_options* options) {
-    return options == nullptr || options->struct_size >= sizeof(qmsh_decompress_options);
-}
 
 struct FreeDeleter {
     void operator()(void* memory) const { std::free(memory); }
@@ -71,6 +63,51 @@ qmsh_status status_at_end(const PieceMap& map, std::uint64_t* output_size, std::
     return QMSH_ERROR_TRUNCATED_INPUT;
 }
 
+// Each thread's chunks to the caller's run function, a run opened by its first chunk and closed
+// where the thread ends it or goes on somewhere else (after a piece whose start another thread
+// showed). After a failure nothing more is handed over.
+class RunDelivery : public RunObserver {
+public:
+    RunDelivery(qmsh_run_function function, void* context, unsigned threads)
+        : function_(function), context_(context), threads_(threads) {}
+
+    bool chunk(unsigned thread, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) override {
+        ThreadRun& run = threads_[thread];
+        if (run.open && run.end != offset && !end_run(thread)) return false;
+        if (failed_.load(std::memory_order_relaxed)) return false;
+        const unsigned flags = run.open ? 0 : QMSH_RUN_BEGIN;
+        run.open = true;
+        run.end = offset + size;
+        return call(thread, offset, bytes, size, flags);
+    }
+
+    bool end_run(unsigned thread) override {
+        ThreadRun& run = threads_[thread];
+        if (!run.open) return true;
+        run.open = false;
+        return !failed_.load(std::memory_order_relaxed) && call(thread, run.end, nullptr, 0, QMSH_RUN_END);
+    }
+
+    bool failed() const { return failed_.load(); }
+
+private:
+    struct alignas(64) ThreadRun {
+        bool open = false;
+        std::uint64_t end = 0;
+    };
+
+    bool call(unsigned thread, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size, unsigned flags) {
+        if (function_(context_, thread, offset, bytes, size, flags) == 0) return true;
+        failed_.store(true);
+        return false;
+    }
+
+    qmsh_run_function function_;
+    void* context_;
+    std::vector<ThreadRun> threads_;
+    std::atomic<bool> failed_{false};
+};
+
 }  // namespace
 }  // namespace qmsh
 
@@ -85,8 +122,8 @@ qmsh_status qmsh_decompress_parallel(const void* input, size_t input_size, void*
     if ((input == nullptr && input_size != 0) || (output == nullptr && output_capacity != 0) ||
         output_size == nullptr)
         return QMSH_ERROR_NULL_POINTER;
-    if (!qmsh::options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
-    const unsigned threads = qmsh::thread_count(options);
+    if (!qmsh::decompress_options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
+    const unsigned threads = qmsh::decoding_threads(options);
     if (threads <= 1 || input_size < qmsh::kLeastParallelInput)
         return qmsh_decompress(input, input_size, output, output_capacity, output_size);
     const auto* bytes = static_cast<const std::uint8_t*>(input);
@@ -112,9 +149,9 @@ qmsh_status qmsh_decompress_parallel_to(const void* input, size_t input_size, co
                                         uint64_t* cut_token) {
     if ((input == nullptr && input_size != 0) || output_size == nullptr) return QMSH_ERROR_NULL_POINTER;
     *output_size = 0;
-    if (!qmsh::options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
+    if (!qmsh::decompress_options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
     const auto* bytes = static_cast<const std::uint8_t*>(input);
-    const unsigned threads = qmsh::thread_count(options);
+    const unsigned threads = qmsh::decoding_threads(options);
     if (threads <= 1 || input_size < qmsh::kLeastParallelInput)
         return qmsh::decode_in_order(bytes, input_size, write != nullptr ? write : qmsh::discard, context,
                                      output_size, cut_token);
@@ -159,6 +196,33 @@ qmsh_status qmsh_decompress_parallel_to(const void* input, size_t input_size, co
             kept = keep;
             first = last;
         }
+        return qmsh::status_at_end(map, output_size, cut_token);
+    } catch (const std::bad_alloc&) {
+        return QMSH_ERROR_OUT_OF_MEMORY;
+    }
+}
+
+qmsh_status qmsh_decompress_runs(const void* input, size_t input_size, const qmsh_decompress_options* options,
+                                 qmsh_run_function function, void* context, uint64_t* output_size,
+                                 uint64_t* cut_token) {
+    if ((input == nullptr && input_size != 0) || function == nullptr || output_size == nullptr)
+        return QMSH_ERROR_NULL_POINTER;
+    *output_size = 0;
+    if (!qmsh::decompress_options_valid(options)) return QMSH_ERROR_BAD_ARGUMENT;
+    const auto* bytes = static_cast<const std::uint8_t*>(input);
+    const unsigned threads = qmsh::decoding_threads(options);
+    try {
+        // A small stream is one run on the calling thread: the threads would cost more than they
+        // save.
+        std::optional<qmsh::WorkerPool> pool;
+        if (threads > 1 && input_size >= qmsh::kLeastParallelInput) pool.emplace(threads);
+        qmsh::WorkerPool* const workers = pool ? &*pool : nullptr;
+        qmsh::PieceMap map;
+        if (!qmsh::map_pieces(bytes, input_size, workers, map)) return QMSH_ERROR_OUT_OF_MEMORY;
+        qmsh::RunDelivery delivery(function, context, workers != nullptr ? workers->size() : 1);
+        qmsh::PieceReport report;
+        if (!qmsh::decode_pieces_discarding(bytes, map, workers, report, &delivery)) return QMSH_ERROR_OUT_OF_MEMORY;
+        if (delivery.failed()) return QMSH_ERROR_WRITE_FAILED;
         return qmsh::status_at_end(map, output_size, cut_token);
     } catch (const std::bad_alloc&) {
         return QMSH_ERROR_OUT_OF_MEMORY;

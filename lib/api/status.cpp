@@ -11,6 +11,7 @@ const char* qmsh_status_name(qmsh_status status) {
     case QMSH_ERROR_WRITE_FAILED: return "QMSH_ERROR_WRITE_FAILED";
     case QMSH_ERROR_BAD_STATE: return "QMSH_ERROR_BAD_STATE";
     case QMSH_ERROR_TOO_LARGE: return "QMSH_ERROR_TOO_LARGE";
+    case QMSH_ERROR_REACHES_BEFORE_ENTRY: return "QMSH_ERROR_REACHES_BEFORE_ENTRY";
     }
     return "QMSH_UNKNOWN_STATUS";
 }

@@ -24,7 +24,9 @@ namespace qmsh {
 // The ring index of an output byte is its position modulo kLength, so the stream's first turn is
 // the one where the position is below kLength. A match on it whose source lies before the start
 // reads zero bytes there, whatever the ring holds: a stream may start on a ring that an earlier
-// one filled, and nothing has to be cleared for it.
+// one filled, and nothing has to be cleared for it. A stream entered at one of its pieces refuses
+// such a match instead: its bytes there are those of the stream before the piece, which the ring
+// never had.
 class RingWindow {
 public:
     static constexpr std::uint32_t kSlack = 4096;
@@ -49,6 +51,10 @@ public:
     }
 
     bool match(std::uint32_t distance, std::uint32_t length) {
+        if (distance > produced_ && refuses_before_start_) {
+            refused_ = true;
+            return false;
+        }
         const std::uint32_t zeros = zeros_before_start(produced_, distance, length);
         std::uint32_t from = back(at_, distance);
         for (std::uint32_t i = 0; i < length; ++i) {
@@ -92,13 +98,20 @@ public:
 
     std::uint64_t produced() const { return produced_; }
     bool failed() const { return failed_; }
+    // True once a match before the start of an entered stream was refused; nothing after it
+    // was decoded.
+    bool refused() const { return refused_; }
+    bool refuses_before_start() const { return refuses_before_start_; }
 
-    // Starts a new stream at the ring's start, its bytes and the old stream's pieces given up.
-    void restart() {
+    // Starts a new stream at the ring's start, its bytes and the old stream's pieces given up:
+    // a whole stream, or one entered at a piece (`entered`), which refuses a match before it.
+    void restart(bool entered) {
         at_ = 0;
         produced_ = 0;
         drained_ = 0;
         failed_ = false;
+        refused_ = false;
+        refuses_before_start_ = entered;
         settle();
     }
 
@@ -132,6 +145,8 @@ private:
     std::uint64_t produced_ = 0;
     std::uint64_t drained_ = 0;
     bool failed_ = false;
+    bool refused_ = false;
+    bool refuses_before_start_ = false;
 };
 
 // One linear buffer that the caller owns and that holds the whole decoded output: a match copies

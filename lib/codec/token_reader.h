@@ -46,7 +46,8 @@ struct ReaderState {
     bool inside_token() const { return token_bytes != 0; }
 };
 
-// Output bytes that the fast loop has decoded on this thread, for the tests to see that it ran.
+// Output bytes that the fast loop has decoded on this thread, for the tests to see that it ran:
+// added once a call, after the token loop, so the loop itself never touches it.
 inline thread_local std::uint64_t fast_loop_output = 0;
 
 // How many tokens ahead of the one it decodes the fast loop prefetches a match source: enough to

@@ -21,14 +21,14 @@ namespace qmsh {
 //
 // An observer, when there is one, is shown the decoded bytes with their offsets in the stream's
 // output, every 1 MiB and at each piece's end; a piece on its own that stops has shown only bytes
-// that were decoded right.
+// that were decoded right. An observer that returns false stops the ring: it takes no more tokens.
 class ChainRing {
 public:
     static constexpr std::uint32_t kSlack = 4096;
     static constexpr std::uint32_t kLength = kRingSize + (2u << 20);
     static constexpr std::size_t kBufferSize = std::size_t{kLength} + kSlack;
     static constexpr std::uint64_t kShowThreshold = 1u << 20;
-    using Observer = void (*)(void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size);
+    using Observer = bool (*)(void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size);
 
     ChainRing(std::uint8_t* ring, Observer observer, void* context)
         : ring_(ring), observer_(observer), context_(context) {
@@ -37,10 +37,12 @@ public:
 
     // The next piece, which starts at `offset` of the stream's output, on its own (`alone`) or
     // over the output before it. A piece on its own starts at the ring's start, so that a source
-    // before it lies before the ring's start until the piece has filled the ring.
-    void start_piece(bool alone, std::uint64_t offset) {
+    // before it lies before the ring's start until the piece has filled the ring. The observer is
+    // not shown the piece's first `shown_before` bytes (shown by an earlier attempt at it).
+    void start_piece(bool alone, std::uint64_t offset, std::uint64_t shown_before = 0) {
         alone_ = alone;
-        piece_start_ = shown_ = produced_;
+        piece_start_ = produced_;
+        shown_ = produced_ + shown_before;
         piece_offset_ = offset;
         reached_back_ = false;
         if (alone) {
@@ -50,16 +52,22 @@ public:
         settle();
     }
     bool reached_back() const { return reached_back_; }
+    bool stopped() const { return stopped_; }
+    // The bytes of the current piece decoded so far.
+    std::uint64_t piece_produced() const { return produced_ - piece_start_; }
 
     // Shows the observer the bytes not yet shown.
     void show() {
+        if (observer_ == nullptr || stopped_ || produced_ <= shown_) return;
         std::uint64_t pending = produced_ - shown_;
-        if (observer_ == nullptr || pending == 0) return;
         std::uint32_t from = back(at_, static_cast<std::uint32_t>(pending));
         std::uint64_t offset = piece_offset_ + (shown_ - piece_start_);
         while (pending != 0) {
             const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(pending, kLength - from));
-            observer_(context_, offset, ring_ + from, count);
+            if (!observer_(context_, offset, ring_ + from, count)) {
+                stopped_ = true;
+                break;
+            }
             pending -= count;
             offset += count;
             from = from + count == kLength ? 0 : from + count;
@@ -68,6 +76,7 @@ public:
     }
 
     bool literals(const std::uint8_t* bytes, std::uint32_t count) {
+        if (stopped_) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
             ring_[at_] = bytes[i];
             at_ = next(at_);
@@ -78,6 +87,7 @@ public:
     }
 
     bool match(std::uint32_t distance, std::uint32_t length) {
+        if (stopped_) return false;
         if (alone_ && distance > produced_ - piece_start_) {
             reached_back_ = true;
             return false;
@@ -121,8 +131,10 @@ private:
         }
         fast_end_ = ring_ + kLength;
         if (observer_ != nullptr) {
-            if (produced_ - shown_ >= kShowThreshold) show();
-            fast_end_ = ring_ + std::min<std::uint64_t>(kLength, at_ + (shown_ + kShowThreshold - produced_));
+            if (produced_ >= shown_ + kShowThreshold) show();
+            // A stopped ring leaves every token to the careful path, which refuses it.
+            fast_end_ = stopped_ ? ring_ + at_
+                                 : ring_ + std::min<std::uint64_t>(kLength, at_ + (shown_ + kShowThreshold - produced_));
         }
     }
 
@@ -138,6 +150,7 @@ private:
     std::uint64_t shown_ = 0;
     bool alone_ = false;
     bool reached_back_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace qmsh

@@ -11,6 +11,7 @@
 #include "codec/output_windows.h"
 #include "codec/token_reader.h"
 #include "decompress/chain_ring.h"
+#include "system/memory.h"
 
 namespace qmsh {
 namespace {
@@ -163,31 +164,46 @@ struct Run {
 struct DiscardingRun {
     const std::uint8_t* input;
     const PieceMap& map;
-    ChainRing::Observer observer;
-    void* context;
+    RunObserver* observer;
     std::unique_ptr<std::atomic<std::uint8_t>[]> states;
+    // Per piece: the bytes its stopped attempt on its own showed, written before it is marked
+    // stopped.
+    std::unique_ptr<std::uint64_t[]> shown_alone;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> whole_alone{0};
     std::atomic<unsigned> threads_that_decoded{0};
+    std::atomic<bool> stop{false};  // the observer asked to stop
+
+    // The ring's observer: the observer's chunk, on this thread.
+    struct ThreadView {
+        RunObserver* observer;
+        unsigned thread;
+    };
+    static bool show_chunk(void* context, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) {
+        const auto& view = *static_cast<const ThreadView*>(context);
+        return view.observer->chunk(view.thread, offset, bytes, size);
+    }
 
     bool decode(ChainRing& ring, std::size_t index, bool alone) {
         const Piece& piece = map.pieces[index];
-        ring.start_piece(alone, piece.output_begin);
+        ring.start_piece(alone, piece.output_begin, alone ? 0 : shown_alone[index]);
         ReaderState state;
         const std::uint8_t* const end = input + piece.input_end;
         const bool whole = read_tokens(state, ring, input + piece.input_begin, end) == end && !ring.reached_back();
         ring.show();
-        return whole;
+        if (ring.stopped()) stop.store(true);
+        if (alone && !whole) shown_alone[index] = ring.piece_produced();
+        return whole && !ring.stopped();
     }
 
     // Piece `index` is whole in `ring`: decides each next piece in turn.
     void complete(ChainRing& ring, std::size_t index) {
         while (true) {
             states[index].store(kWhole);
-            if (++index == map.pieces.size()) return;
+            if (++index == map.pieces.size() || stop.load(std::memory_order_relaxed)) return;
             std::uint8_t seen = states[index].load();
             while (true) {
-                if (seen == kWhole) return;
+                if (seen == kWhole || stop.load(std::memory_order_relaxed)) return;
                 if (seen == kDecoding) {
                     std::this_thread::yield();
                     seen = states[index].load();
@@ -195,14 +211,20 @@ struct DiscardingRun {
                     break;
                 }
             }
-            decode(ring, index, false);
+            if (!decode(ring, index, false)) return;
         }
     }
 
-    void work(std::uint8_t* memory) {
-        ChainRing ring(memory, observer, context);
+    void end_run(unsigned thread) {
+        if (observer != nullptr && !stop.load() && !observer->end_run(thread)) stop.store(true);
+    }
+
+    void work(std::uint8_t* memory, unsigned thread) {
+        ThreadView view{observer, thread};
+        ChainRing ring(memory, observer != nullptr ? show_chunk : nullptr, &view);
         bool decoded = false;
-        for (std::size_t index; (index = next.fetch_add(1, std::memory_order_relaxed)) < map.pieces.size();) {
+        for (std::size_t index; !stop.load(std::memory_order_relaxed) &&
+                                (index = next.fetch_add(1, std::memory_order_relaxed)) < map.pieces.size();) {
             std::uint8_t unclaimed = kUnclaimed;
             if (!states[index].compare_exchange_strong(unclaimed, kDecoding)) continue;
             decoded = true;
@@ -213,30 +235,29 @@ struct DiscardingRun {
             } else {
                 states[index].store(kStopped);
             }
+            end_run(thread);
         }
         if (decoded) threads_that_decoded.fetch_add(1, std::memory_order_relaxed);
     }
 };
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-
 }  // namespace
 
 bool decode_pieces_discarding(const std::uint8_t* input, const PieceMap& map, WorkerPool* pool,
-                              PieceReport& report, ChainRing::Observer observer, void* context) {
+                              PieceReport& report, RunObserver* observer) {
     const unsigned threads = pool != nullptr ? pool->size() : 1;
-    std::vector<std::unique_ptr<std::uint8_t, FreeDeleter>> rings;
-    for (unsigned i = 0; i < threads; ++i) {
-        rings.emplace_back(static_cast<std::uint8_t*>(std::calloc(ChainRing::kBufferSize, 1)));
-        if (rings.back() == nullptr) return false;
+    // On large pages where the system has them: a thread faults its ring in a few pages at a time.
+    std::vector<system::ZeroedMemory> rings(threads);
+    for (system::ZeroedMemory& ring : rings) {
+        if (!ring.allocate(ChainRing::kBufferSize, system::kLargePage)) return false;
+        ring.prefer_large_pages();
     }
     const std::size_t count = map.pieces.size();
-    DiscardingRun run{input, map, observer, context,
-                      std::unique_ptr<std::atomic<std::uint8_t>[]>(new std::atomic<std::uint8_t>[count])};
+    DiscardingRun run{input, map, observer,
+                      std::unique_ptr<std::atomic<std::uint8_t>[]>(new std::atomic<std::uint8_t>[count]),
+                      std::unique_ptr<std::uint64_t[]>(new std::uint64_t[count]())};
     for (std::size_t i = 0; i < count; ++i) run.states[i].store(kUnclaimed, std::memory_order_relaxed);
-    auto job = [&](unsigned index) { run.work(rings[index].get()); };
+    auto job = [&](unsigned index) { run.work(static_cast<std::uint8_t*>(rings[index].get()), index); };
     if (pool != nullptr) {
         pool->run(job);
     } else {

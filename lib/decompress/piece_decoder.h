@@ -34,14 +34,24 @@ struct PieceReport {
 PieceReport decode_pieces(const std::uint8_t* input, const PieceMap& map, std::size_t first, std::size_t last,
                           std::uint8_t* buffer, std::uint64_t origin, WorkerPool* pool);
 
+// What decode_pieces_discarding shows of the output: each thread's decoded bytes with their output
+// offsets, on that thread, in the order it decoded them, and the end of each stretch of pieces it
+// decoded in order over its ring (a piece on its own, and the pieces it went on with). A false
+// return stops the decoding.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual bool chunk(unsigned thread, std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) = 0;
+    virtual bool end_run(unsigned thread) = 0;
+};
+
 // Decodes all of map.pieces and discards the output, a test of the stream, on the pool's threads
 // (or the calling thread alone), each in a ring of ChainRing::kBufferSize bytes of its own: a
 // thread that has made a piece whole goes on with the next one, over its ring's history, where that
 // one reaches back or no other thread has begun it. False when the rings cannot be had.
-// An observer, when given, is shown every decoded byte with its output offset, on the thread that
-// decoded it (see ChainRing).
+// An observer, when given, is shown every decoded byte once: a piece decoded on its own that
+// stopped shows the bytes it decoded right, and the thread that goes on with it shows the rest.
 bool decode_pieces_discarding(const std::uint8_t* input, const PieceMap& map, WorkerPool* pool,
-                              PieceReport& report, ChainRing::Observer observer = nullptr,
-                              void* context = nullptr);
+                              PieceReport& report, RunObserver* observer = nullptr);
 
 }  // namespace qmsh

@@ -10,9 +10,6 @@
 namespace qmsh {
 namespace {
 
-// A chunk of input per thread, but none smaller than this: below it, the scan is quicker than
-// waking a thread.
-constexpr std::size_t kLeastChunk = std::size_t{4} << 20;
 // How often a chunk's parse notes where it is, so that a boundary is found by a short parse from
 // the note before it.
 constexpr std::size_t kCheckpointStep = std::size_t{16} << 10;
@@ -137,7 +134,7 @@ bool map_pieces(const std::uint8_t* input, std::size_t size, WorkerPool* pool, P
     map = PieceMap{};
     try {
         const unsigned threads = pool != nullptr ? pool->size() : 1;
-        const std::size_t chunks = std::clamp<std::size_t>(size / kLeastChunk, 1, threads);
+        const std::size_t chunks = std::clamp<std::size_t>(size / kLeastScanChunk, 1, threads);
         std::vector<ChunkScan> scans(chunks);
         const auto chunk_begin = [&](std::size_t index) { return size / chunks * index; };
         std::atomic<std::size_t> next{0};

@@ -40,6 +40,10 @@ struct PieceMap {
     std::size_t chunks_parsed_again = 0;  // chunks whose parse did not meet the true one in time
 };
 
+// A chunk of input per thread, but none smaller than this: below it, the scan is quicker than
+// waking a thread.
+inline constexpr std::size_t kLeastScanChunk = std::size_t{4} << 20;
+
 // How far into its chunk a parse from an arbitrary byte is followed to meet the true one.
 inline constexpr std::size_t kSyncWindow = std::size_t{256} << 10;
 

@@ -6,7 +6,7 @@ any thread count. Importing the package registers the compression "qmsh" (extens
 fsspec when fsspec is installed, so that Dask and pandas open such files by name.
 """
 
-from ._errors import Error, TruncatedError
+from ._errors import EntryRefusedError, Error, TruncatedError
 from ._file import QmshFile, open
 from ._grep import Match, grep
 from ._quillmarsh import (
@@ -18,6 +18,7 @@ from ._quillmarsh import (
     decompressed_size,
     library_version,
     library_version_number,
+    map_pieces,
 )
 from ._version import __version__
 from . import _filesystems
@@ -26,6 +27,7 @@ __all__ = [
     "Compressor",
     "Counters",
     "Decompressor",
+    "EntryRefusedError",
     "Error",
     "Match",
     "QmshFile",
@@ -36,6 +38,7 @@ __all__ = [
     "grep",
     "library_version",
     "library_version_number",
+    "map_pieces",
     "open",
     "__version__",
 ]

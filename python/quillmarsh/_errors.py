@@ -20,3 +20,18 @@ class TruncatedError(Error, EOFError):
 
     def __reduce__(self):
         return (type(self), (self.args[0] if self.args else "", self.data, self.size))
+
+
+class EntryRefusedError(Error):
+    """A stream entered at one of its pieces (Decompressor(entered=True)) whose match reaches before
+    that piece: the piece is no independent one, and is to be decoded from an earlier piece.
+
+    ``data`` holds the bytes that the failing call decoded before that match, which are right.
+    """
+
+    def __init__(self, message, data=b""):
+        super().__init__(message)
+        self.data = data
+
+    def __reduce__(self):
+        return (type(self), (self.args[0] if self.args else "", self.data))

@@ -1,17 +1,23 @@
 """QmshFile, a binary file object that reads or writes a QMSH stream, and open()."""
 
+import bisect
 import builtins
 import io
+import mmap
 import os
 
-from ._errors import TruncatedError
-from ._quillmarsh import Compressor, Decompressor, check_compress_options, decompress
+from ._errors import EntryRefusedError, TruncatedError
+from ._quillmarsh import Compressor, Decompressor, check_compress_options, decompress, map_pieces
 
 # Compressed bytes read per step: the decoded piece this gives is all a reader holds beside the
 # decoder's history.
 _READ_PIECE = 128 << 10
 # Input handed to the compressor per step, one block: its output is all a writer holds at a time.
 _WRITE_PIECE = 16 << 20
+
+# The unit of a stream's pieces: a forward seek shorter than this decodes on, since no piece that
+# starts past the position can be much nearer its target.
+_PIECE_UNIT = 16 << 20
 
 _BINARY_MODES = {"r": "rb", "rb": "rb", "w": "wb", "wb": "wb", "x": "xb", "xb": "xb"}
 
@@ -32,9 +38,13 @@ class QmshFile(io.BufferedIOBase):
     "r"), "wb" ("w") or "xb" ("x"); appending is refused.
 
     A reader holds the decoder's 16 MiB history and one decoded piece (the output of 128 KiB of
-    the stream); it seeks forward by decoding, and backward by decoding again from the start of
-    the stream, as gzip does. A stream that ends inside a token raises TruncatedError from the read
-    that reaches the cut, carrying the bytes that read got.
+    the stream). On a seekable file it seeks, backward or far forward, by decoding from the start
+    of the piece of the stream that holds the target (a place where a token starts at a multiple
+    of 16 MiB of output, found by a scan of the token headers at the first such seek): each piece
+    of a stream written with independent pieces, and from the start of the stream, or the piece
+    before a refused one, in any other. A file that cannot seek seeks forward by decoding only. A
+    stream that ends inside a token raises TruncatedError from the read that reaches the cut,
+    carrying the bytes that read got.
 
     A writer holds the compressor: its 1 GiB match table, which the system fills lazily, and its
     block buffer, never the whole input. The stream's last block is written at close(); flush()
@@ -64,6 +74,11 @@ class QmshFile(io.BufferedIOBase):
         self._fp = builtins.open(file, self._mode) if is_path else file
         self._name = os.fspath(file) if is_path else getattr(file, "name", "")
         self._position = 0
+        self._threads = threads
+        self._pieces = None  # the stream's piece map, made at the first seek that enters a piece
+        self._refused = set()  # the pieces that a match reaches out of, by index
+        self._entry = 0  # the piece the decoder was started at
+        self._bytes_decoded = 0  # by the decoder since the file was opened, for the tests
         try:
             if self._mode == "rb":
                 self._start = self._fp.tell() if self._fp_seekable() else 0
@@ -175,6 +190,57 @@ class QmshFile(io.BufferedIOBase):
         self._at_end = False  # the stream is decoded to its end
         self._truncated = False  # ... and it ends inside a token
         self._position = 0
+        self._entry = 0
+
+    def _enter(self, index):
+        """Starts decoding at the start of piece `index` of the map."""
+        self._fp.seek(self._start)
+        self._reset_reader()
+        if index == 0:
+            return
+        input_begin, _, output_begin, _ = self._pieces[index]
+        self._fp.seek(self._start + input_begin)
+        self._decompressor = Decompressor(entered=True)
+        self._input_started = True  # a read of all the rest decodes from the piece, not the start
+        self._position = output_begin
+        self._entry = index
+
+    def _piece_map(self):
+        """The stream's pieces, mapped in the memory of the file (or a copy of the stream)."""
+        if self._pieces is None:
+            resume = self._fp.tell()
+            try:
+                with mmap.mmap(self._fp.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+                    with memoryview(mapped) as whole, whole[self._start :] as stream:
+                        self._pieces = map_pieces(stream, threads=self._threads)
+            except (AttributeError, OSError, ValueError):
+                # No file descriptor, or none that maps (a pipe, an empty file).
+                self._fp.seek(self._start)
+                self._pieces = map_pieces(self._fp.read(), threads=self._threads)
+            self._fp.seek(resume)
+        return self._pieces
+
+    def _entry_for(self, target):
+        """The piece that holds `target`, or the nearest one before it not known to be refused."""
+        starts = [piece[2] for piece in self._piece_map()]
+        index = max(bisect.bisect_right(starts, target) - 1, 0)
+        while index in self._refused:
+            index -= 1
+        return index
+
+    def _seek_in_pieces(self, target):
+        """Decodes up to `target` from the piece that holds it, or on from where the decoder is
+        when that is past the piece's start and not past the target."""
+        index = self._entry_for(target)
+        if not (self._pieces[index][2] <= self._position <= target):
+            self._enter(index)
+        self._decode_to(target)
+
+    def _decode_to(self, target):
+        while self._position < target:
+            if not self._fill():
+                break
+            self._take(target - self._position)
 
     def _fill(self):
         """Decodes the next piece into the buffer; False at the end of the stream."""
@@ -186,7 +252,15 @@ class QmshFile(io.BufferedIOBase):
                 self._decompressor = Decompressor()
             if stream:
                 self._input_started = True
-                self._buffer = self._decompressor.decompress(stream)
+                try:
+                    self._buffer = self._decompressor.decompress(stream)
+                except EntryRefusedError:
+                    # What was read is right: an earlier piece takes the decoding up to here.
+                    self._refused.add(self._entry)
+                    position = self._position
+                    self._enter(self._entry_for(position))
+                    self._decode_to(position)
+                    continue
             else:
                 self._at_end = True
                 try:
@@ -194,6 +268,7 @@ class QmshFile(io.BufferedIOBase):
                 except TruncatedError as cut:
                     self._buffer = cut.data
                     self._truncated = True
+            self._bytes_decoded += len(self._buffer)
             self._offset = 0
         return True
 
@@ -240,8 +315,10 @@ class QmshFile(io.BufferedIOBase):
             except TruncatedError as cut:
                 self._truncated = True
                 self._position += len(cut.data)
+                self._bytes_decoded += len(cut.data)
                 raise
             self._position += len(data)
+            self._bytes_decoded += len(data)
             return data
         pieces = []
         while self._fill():
@@ -305,8 +382,9 @@ class QmshFile(io.BufferedIOBase):
         return self._position
 
     def seek(self, offset, whence=io.SEEK_SET):
-        """Moves to a position in the decoded bytes: forward by decoding, backward by decoding
-        again from the start of the stream. SEEK_END is not offered: the stream holds no length."""
+        """Moves to a position in the decoded bytes, by decoding from the start of the piece that
+        holds it (see the class's note); a position past the end stops at the end. SEEK_END is
+        not offered: the stream holds no length."""
         self._check_reading()
         if whence == io.SEEK_SET:
             target = offset
@@ -318,15 +396,14 @@ class QmshFile(io.BufferedIOBase):
             raise ValueError(f"whence must be io.SEEK_SET or io.SEEK_CUR, not {whence!r}")
         if target < 0:
             raise ValueError(f"negative seek position {target}")
-        if target < self._position:
-            if not self._fp_seekable():
+        if not self._fp_seekable():
+            if target < self._position:
                 raise io.UnsupportedOperation("a backward seek decodes again from the start, which this file cannot seek to")
-            self._fp.seek(self._start)
-            self._reset_reader()
-        while self._position < target:
-            if not self._fill():
-                break
-            self._take(target - self._position)
+            self._decode_to(target)
+        elif target < self._position or target - self._position >= _PIECE_UNIT or self._pieces is not None:
+            self._seek_in_pieces(target)
+        else:
+            self._decode_to(target)
         return self._position
 
 
@@ -336,7 +413,8 @@ def open(file, mode="rb", *, near_distance=False, threads=0, independent=None, e
     over one in the text modes "rt", "wt", "xt".
 
     ``file`` is a path or a binary file object. ``near_distance``, ``threads`` and ``independent``
-    (as in compress()) set up the compressor when writing. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
+    (as in compress()) set up the compressor when writing; when reading, ``threads`` is the thread
+    count of the scan that maps the stream's pieces for a seek. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
     the built-in open(). Appending ("a") is refused with ValueError.
     """
     if not isinstance(mode, str):

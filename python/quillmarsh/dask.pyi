@@ -16,4 +16,7 @@ def grep(
     after: int = ...,
     max_count: Optional[int] = ...,
     storage_options: Optional[Dict[str, Any]] = ...,
+    group_size: int = ...,
 ) -> dask.bag.Bag: ...
+
+GROUP_SIZE: int

@@ -36,4 +36,9 @@ void raise_truncated(py::object data, std::uint64_t size) {
                                 data, size));
 }
 
+void raise_entry_refused(py::object data) {
+    py::object error = errors_module().attr("EntryRefusedError");
+    raise_instance(error, error("a match of the QMSH stream reaches before the piece it was entered at", data));
+}
+
 }  // namespace quillmarsh_python

@@ -1,4 +1,5 @@
-// Library statuses as Python exceptions: quillmarsh.Error and quillmarsh.TruncatedError (defined in
+// Library statuses as Python exceptions: quillmarsh.Error, quillmarsh.TruncatedError and
+// quillmarsh.EntryRefusedError (defined in
 // Python, in quillmarsh/_errors.py), MemoryError and ValueError.
 #pragma once
 
@@ -17,5 +18,9 @@ namespace py = pybind11;
 // Raises quillmarsh.TruncatedError carrying `data`, the complete part of the stream decoded (None
 // where only its size is known), and `size`, that part's length.
 [[noreturn]] void raise_truncated(py::object data, std::uint64_t size);
+
+// Raises quillmarsh.EntryRefusedError for a stream entered at a piece that a match reaches out
+// of, carrying `data`, the bytes the failing call decoded before that match.
+[[noreturn]] void raise_entry_refused(py::object data);
 
 }  // namespace quillmarsh_python

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "errors.h"
+#include "search/text_scan.h"
 
 namespace quillmarsh_python {
 
@@ -101,8 +102,12 @@ private:
 
 Search::Search(py::object source, SourceKind kind, py::object path, py::handle patterns, py::handle fixed_strings,
                py::handle ignore_case, py::handle word, py::handle invert, py::handle before, py::handle after,
-               py::handle max_count)
+               py::handle max_count, py::handle plain, py::handle first_line, py::handle first_offset)
     : source_(std::move(source)), path_(std::move(path)) {
+    if (flag_argument(plain, "plain")) format_ = qmshgrep::Format::Plain;
+    first_line_ = count_argument(first_line, "first_line");
+    if (first_line_ == 0) throw py::value_error("first_line must count from 1");
+    first_offset_ = count_argument(first_offset, "first_offset");
     before_ = count_argument(before, "before");
     after_ = count_argument(after, "after");
     if (!max_count.is_none()) options_.max_count = count_argument(max_count, "max_count");
@@ -180,6 +185,10 @@ const char* Search::matcher_path() const {
     return matcher_->path() == qmshgrep::MatcherPath::Literal ? "literal" : "regex";
 }
 
+void Search::count_newlines_read(const std::uint8_t* bytes, std::size_t size) {
+    if (format_ == qmshgrep::Format::Plain) newlines_read_ += qmshgrep::count_newlines(bytes, size);
+}
+
 std::ptrdiff_t Search::read_file(std::uint8_t* buffer, std::size_t size) {
     py::gil_scoped_acquire locked;
     try {
@@ -192,12 +201,14 @@ std::ptrdiff_t Search::read_file(std::uint8_t* buffer, std::size_t size) {
             const std::ptrdiff_t count = got.is_none() ? 0 : got.cast<std::ptrdiff_t>();
             if (count < 0 || static_cast<std::size_t>(count) > size)
                 throw py::value_error("source.readinto() returned " + py::repr(got).cast<std::string>());
+            count_newlines_read(buffer, static_cast<std::size_t>(count));
             return count;
         }
         py::object got = source_.attr("read")(size);
         const ByteView bytes(got, "source.read()");
         if (bytes.size() > size) throw py::value_error("source.read() returned more bytes than asked for");
         std::memcpy(buffer, bytes.data(), bytes.size());
+        count_newlines_read(buffer, bytes.size());
         return static_cast<std::ptrdiff_t>(bytes.size());
     } catch (py::error_already_set& error) {
         std::lock_guard<std::mutex> held(lock_);
@@ -223,13 +234,13 @@ void Search::run() {
         qmshgrep::Searcher searcher(true);
         if (data_) {
             result = searcher.search(static_cast<const std::uint8_t*>(data_->data()), data_->size(),
-                                     qmshgrep::Format::Qmsh, options_, sink);
+                                     format_, options_, sink);
         } else if (file_ != nullptr) {
             qmshgrep::FileInput input(file_);
-            result = searcher.search(input, qmshgrep::Format::Qmsh, options_, sink);
+            result = searcher.search(input, format_, options_, sink);
         } else {
             qmshgrep::FunctionInput input([this](std::uint8_t* buffer, std::size_t size) { return read_file(buffer, size); });
-            result = searcher.search(input, qmshgrep::Format::Qmsh, options_, sink);
+            result = searcher.search(input, format_, options_, sink);
         }
         sink.finish();
     } catch (const std::bad_alloc&) {
@@ -284,7 +295,8 @@ py::object Search::next() {
     const FoundMatch& match = batch_[taken_++];
     py::tuple spans(match.spans.size());
     for (std::size_t i = 0; i < match.spans.size(); ++i) spans[i] = py::make_tuple(match.spans[i].first, match.spans[i].second);
-    return match_type_(path_, match.number, match.offset, py::bytes(match.line), spans, lines_tuple(match.before),
+    return match_type_(path_, match.number + first_line_ - 1, match.offset + first_offset_, py::bytes(match.line), spans,
+                       lines_tuple(match.before),
                        lines_tuple(match.after));
 }
 

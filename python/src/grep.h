@@ -33,10 +33,11 @@ public:
 
     // The options are those of quillmarsh.grep, checked here. `source` is the path encoded for
     // the system (bytes), the bytes-like object or the file object; `path` is what the matches
-    // report as theirs.
+    // report as theirs. A `plain` source holds the text itself rather than a QMSH stream: a part
+    // of a longer text whose first line is line `first_line` of it, at byte `first_offset`.
     Search(py::object source, SourceKind kind, py::object path, py::handle patterns, py::handle fixed_strings,
            py::handle ignore_case, py::handle word, py::handle invert, py::handle before, py::handle after,
-           py::handle max_count);
+           py::handle max_count, py::handle plain, py::handle first_line, py::handle first_offset);
     ~Search();
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
@@ -46,12 +47,15 @@ public:
     void close();
     // Which path the patterns take: "literal" or "regex" (for tests).
     const char* matcher_path() const;
+    // The line feeds in the bytes of a plain file object read so far.
+    std::uint64_t newlines_read() const { return newlines_read_; }
 
 private:
     class Sink;
     void run();
     void join_engine();
     std::ptrdiff_t read_file(std::uint8_t* buffer, std::size_t size);
+    void count_newlines_read(const std::uint8_t* bytes, std::size_t size);
     [[noreturn]] void raise_outcome();
 
     // The source, held for the search's lifetime.
@@ -64,6 +68,10 @@ private:
     qmshgrep::SearchOptions options_;
     std::size_t before_ = 0;
     std::size_t after_ = 0;
+    qmshgrep::Format format_ = qmshgrep::Format::Qmsh;
+    std::uint64_t first_line_ = 1;
+    std::uint64_t first_offset_ = 0;
+    std::uint64_t newlines_read_ = 0;  // by the engine's thread with the GIL held, as next() reads it
 
     // Between the engine's thread and next(), under lock_.
     std::mutex lock_;

@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "grep.h"
 #include "one_shot.h"
+#include "pieces.h"
 #include "streaming.h"
 
 namespace py = pybind11;
@@ -65,6 +66,19 @@ The number of bytes a QMSH stream decompresses to, from a scan of its token head
 A stream that ends inside a token raises TruncatedError, whose size is that of its complete part
 (and whose data is None).)");
 
+    module.def("map_pieces", &quillmarsh_python::map_pieces, "data"_a, py::kw_only(), "threads"_a = 0,
+               R"(map_pieces(data, *, threads=0) -> list
+
+The places where a QMSH stream (a bytes-like object) can be entered, as a list of
+(input_begin, input_end, output_begin, output_end) tuples, one per piece, in order.
+
+A piece starts at each multiple of 16 MiB of output where a token starts, and at 0; input_begin is
+the offset of its first token in the stream, output_begin where its bytes start in the output. A
+scan of the token headers finds them, on `threads` threads (0: one per processor), with the GIL
+released. Decompressor(entered=True) decodes the stream from a piece's input_begin: each piece of
+a stream written with independent pieces decodes so, while a piece that a match reaches out of
+raises EntryRefusedError. A stream that ends inside a token is mapped all the same.)");
+
     py::class_<qmsh_compress_counters>(module, "Counters",
                                        "The counters of a compression, as the program's report prints them.")
         .def_readonly("input_size", &qmsh_compress_counters::input_size, "Bytes compressed.")
@@ -116,7 +130,8 @@ pieces of up to 1 MiB, so a small piece of input may give nothing yet), flush() 
 raises TruncatedError, carrying that rest, when the stream ended inside a token. The object holds
 the decoder's 16 MiB history, given back at flush(). One call runs at a time; a call from a second
 Python thread waits for the first, with the GIL released.)")
-        .def(py::init<>(), "__init__(self)\n\nA decompressor at the start of a stream.")
+        .def(py::init<py::handle>(), py::kw_only(), "entered"_a = false,
+             "__init__(self, *, entered=False)\n\nA decompressor at the start of a stream; entered=True: at the start of one of its pieces (see map_pieces()), where a match that reaches before the piece raises EntryRefusedError from decompress() instead of reading zero bytes.")
         .def("decompress", &Decompressor::decompress, "data"_a,
              "decompress(self, data) -> bytes\n\nHand over the next piece of the stream (a bytes-like object); returns the bytes decoded.")
         .def("flush", &Decompressor::flush,
@@ -133,20 +148,25 @@ Python thread waits for the first, with the GIL released.)")
 close() ends the search early; so does dropping the iterator.)")
         .def(py::init([](py::object source, const std::string& kind, py::object path, py::handle patterns,
                          py::handle fixed_strings, py::handle ignore_case, py::handle word, py::handle invert,
-                         py::handle before, py::handle after, py::handle max_count) {
+                         py::handle before, py::handle after, py::handle max_count, py::handle plain,
+                         py::handle first_line, py::handle first_offset) {
                  const Search::SourceKind source_kind = kind == "path"   ? Search::SourceKind::Path
                                                         : kind == "data" ? Search::SourceKind::Data
                                                                          : Search::SourceKind::File;
                  return std::make_unique<Search>(std::move(source), source_kind, std::move(path), patterns,
-                                                 fixed_strings, ignore_case, word, invert, before, after, max_count);
+                                                 fixed_strings, ignore_case, word, invert, before, after, max_count,
+                                                 plain, first_line, first_offset);
              }),
              "source"_a, "kind"_a, "path"_a, "patterns"_a, "fixed_strings"_a, "ignore_case"_a, "word"_a, "invert"_a,
-             "before"_a, "after"_a, "max_count"_a)
+             "before"_a, "after"_a, "max_count"_a, py::kw_only(), "plain"_a = false, "first_line"_a = 1,
+             "first_offset"_a = 0)
         .def("__iter__", [](py::object self) { return self; })
         .def("__next__", &Search::next)
         .def("close", &Search::close, "close(self) -> None\n\nEnds the search; the iterator yields nothing more.")
         .def_property_readonly("matcher_path", &Search::matcher_path,
-                               "The path the patterns take: \"literal\" or \"regex\".");
+                               "The path the patterns take: \"literal\" or \"regex\".")
+        .def_property_readonly("newlines_read", &Search::newlines_read,
+                               "The line feeds in the text read so far from a plain file object.");
 
     // The package re-exports the classes: help() and repr() name them where users find them.
     for (const char* name : {"Counters", "Compressor", "Decompressor"}) module.attr(name).attr("__module__") = "quillmarsh";

@@ -118,12 +118,15 @@ py::bytes KeptPieces::take() {
     return py::reinterpret_steal<py::bytes>(result);
 }
 
-Decompressor::Decompressor() {
+Decompressor::Decompressor(py::handle entered) {
+    const bool enter = flag_argument(entered, "entered");
     qmsh_decompressor* handle = nullptr;
-    const qmsh_status status =
-        exclusively(in_use_, [&] { return qmsh_decompressor_create(&KeptPieces::write, &pieces_, &handle); });
-    if (status != QMSH_OK) raise_status(status, "Decompressor");
+    const qmsh_status status = exclusively(in_use_, [&] {
+        const qmsh_status created = qmsh_decompressor_create(&KeptPieces::write, &pieces_, &handle);
+        return created == QMSH_OK && enter ? qmsh_decompressor_enter(handle) : created;
+    });
     handle_.reset(handle);
+    if (status != QMSH_OK) raise_status(status, "Decompressor");
 }
 
 // A call's output is taken with the GIL back but the handle still held, before another call can
@@ -138,6 +141,7 @@ py::bytes Decompressor::decompress(py::handle data) {
     py::gil_scoped_acquire locked;
     if (status == QMSH_ERROR_BAD_STATE) raise_finished("Decompressor.decompress");
     if (status == QMSH_ERROR_WRITE_FAILED && pieces_.out_of_memory) throw std::bad_alloc();
+    if (status == QMSH_ERROR_REACHES_BEFORE_ENTRY) raise_entry_refused(pieces_.take());
     if (status != QMSH_OK) raise_status(status, "Decompressor.decompress");
     return pieces_.take();
 }

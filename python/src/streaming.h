@@ -65,7 +65,9 @@ struct KeptPieces {
 
 class Decompressor {
 public:
-    Decompressor();
+    // `entered`: the stream is entered at one of its pieces (qmsh_decompressor_enter), and a match
+    // that reaches before it raises EntryRefusedError.
+    explicit Decompressor(py::handle entered);
     py::bytes decompress(py::handle data);
     py::bytes flush();
     bool inside_token();

@@ -14,7 +14,7 @@
 #include "dumper/dump_contexts.h"
 #include "dumper/text_statistics.h"
 #include "engine/decode_report.h"
-#include "engine/piece_writer.h"
+#include "handover/piece_writer.h"
 #include "engine/run.h"
 #include "numfmt.h"
 #include "quillmarsh/qmsh.h"

@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/piece_writer.h"
+#include "handover/history_prefault.h"
+#include "handover/piece_writer.h"
 #include "platform/output_space.h"
 #include "quillmarsh/qmsh.h"
 #include "streams.h"
@@ -39,19 +40,6 @@ bool drain_to_output_piece(void* context, const std::uint8_t* bytes, std::size_t
     return drain_to_file(out.file, bytes, size);
 }
 
-// The writer thread's idle work: the decompressor's history faulted in ahead of the decoder, so
-// that the kernel's zeroing of fresh pages happens beside the decoding rather than inside it.
-struct Prefault {
-    const qmsh_decompressor* decompressor;
-    std::size_t next = 0;
-};
-
-PieceWriter::Idle prefault_step(void* context) {
-    auto& prefault = *static_cast<Prefault*>(context);
-    prefault.next = qmsh_decompressor_prefault(prefault.decompressor, prefault.next);
-    return prefault.next != 0 ? PieceWriter::Idle::Stepped : PieceWriter::Idle::Done;
-}
-
 int submit_piece(void* context, const void* bytes, size_t size) {
     return static_cast<PieceWriter*>(context)->submit(static_cast<const std::uint8_t*>(bytes), size) ? 0 : 1;
 }
@@ -78,14 +66,14 @@ RunOutcome decode_file(std::FILE* input, std::FILE* output, const DecodeWatch& w
     // standard output after others' text, or one written in append mode), which must stay.
     out.reserving = output != nullptr && platform::write_position(output, out.start);
     std::unique_ptr<qmsh_decompressor, void (*)(qmsh_decompressor*)> owner(nullptr, qmsh_decompressor_free);
-    Prefault prefault{nullptr};
+    HistoryPrefault prefault{nullptr};
     // Destroyed first: the thread is done with the history before the history goes.
     PieceWriter writer(drain_to_output_piece, &out, QMSH_DECOMPRESSOR_PIECES_KEPT);
     qmsh_decompressor* decompressor = nullptr;
     if (qmsh_decompressor_create(submit_piece, &writer, &decompressor) != QMSH_OK) return RunOutcome::NoMemory;
     owner.reset(decompressor);
     prefault.decompressor = decompressor;
-    writer.start(prefault_step, &prefault);
+    writer.start(history_prefault_step, &prefault);
     result.threaded = writer.threaded();
     // The input's last kLargestToken bytes read so far are held back at the front of the buffer.
     std::vector<std::uint8_t> buffer(kLargestToken + kStreamChunk);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pattern/matcher.h"
+#include "platform/mapped_file.h"
 #include "platform/platform.h"
 #include "qmshgrep/inputs.h"
 #include "qmshgrep/messages.h"
@@ -42,7 +43,20 @@ struct Run {
     qmshgrep::OrderedOutput& out;
     std::vector<JsonTotals>& totals;
     std::vector<int> statuses;
+    unsigned threads_per_text;  // all of them for one text alone, else 1
 };
+
+// A compressed file searched on several threads, from its mapping; in order, from the file, where
+// it cannot be mapped or one thread is all it has.
+qmshgrep::SearchResult search_file(qmshgrep::Searcher& searcher, std::FILE* file, const SearchInput& input,
+                                   const qmshgrep::SearchOptions& options, qmshgrep::LineSink& sink,
+                                   unsigned threads) {
+    platform::MappedFile mapped;
+    if (input.decode && threads >= 2 && mapped.map_input(file))
+        return searcher.search_on_threads(mapped.data(), mapped.size(), options, sink, threads);
+    qmshgrep::FileInput reader(file);
+    return searcher.search(reader, input.decode ? qmshgrep::Format::Qmsh : qmshgrep::Format::Plain, options, sink);
+}
 
 // One text: opened, searched and its output and messages handed to the ordered output. False when
 // the run needs no more texts (-q has its line, or the output failed).
@@ -70,9 +84,7 @@ bool search_one(Run& run, std::size_t index, qmshgrep::Searcher& searcher) {
         return !run.out.failed();
     }
     TextOutput output(run.settings, run.out, index, input.name);
-    qmshgrep::FileInput reader(file);
-    const qmshgrep::SearchResult result = searcher.search(
-        reader, input.decode ? qmshgrep::Format::Qmsh : qmshgrep::Format::Plain, run.search, output);
+    const qmshgrep::SearchResult result = search_file(searcher, file, input, run.search, output, run.threads_per_text);
     if (file != stdin) std::fclose(file);
     if (result.selected > 0) status = kSelected;
     bool more = output.finish(result, run.totals[index]);
@@ -168,7 +180,8 @@ int run_grep(GrepOptions& options, bool utf8) {
         return write_stream(stream, bytes, options.line_buffered);
     });
     std::vector<JsonTotals> totals(list.inputs.size());
-    Run run{options, search, settings, list, out, totals, std::vector<int>(list.inputs.size(), kNoneSelected)};
+    Run run{options, search, settings, list, out, totals, std::vector<int>(list.inputs.size(), kNoneSelected),
+            list.inputs.size() == 1 ? threads : 1};
     qmshgrep::run_in_order(
         list.inputs.size(), static_cast<unsigned>(workers), pipelined,
         [&](std::size_t index, qmshgrep::Searcher& searcher) { return search_one(run, index, searcher); });

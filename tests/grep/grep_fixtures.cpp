@@ -1,5 +1,6 @@
 #include "grep_fixtures.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <random>
@@ -56,6 +57,23 @@ const Bytes& packed_of(const Bytes& text) {
     auto it = streams.find(&text);
     if (it == streams.end()) it = streams.emplace(&text, compressed(text)).first;
     return it->second;
+}
+
+const Bytes& pieces_of(const Bytes& text) {
+    static std::mutex mutex;
+    static std::map<const Bytes*, Bytes> streams;
+    const std::lock_guard lock(mutex);
+    auto it = streams.find(&text);
+    if (it != streams.end()) return it->second;
+    constexpr std::size_t kPart = std::size_t{256} << 10;
+    Bytes stream;
+    for (std::size_t at = 0; at < text.size(); at += kPart) {
+        const Bytes part(text.begin() + static_cast<std::ptrdiff_t>(at),
+                         text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), at + kPart)));
+        const Bytes packed = compressed(part);
+        stream.insert(stream.end(), packed.begin(), packed.end());
+    }
+    return streams.emplace(&text, std::move(stream)).first->second;
 }
 
 const Bytes& verses() {
@@ -161,6 +179,35 @@ const Bytes& across_boundaries() {
     static const Bytes text = [] {
         Bytes out = numbered_lines((21u << 20) + 123, "\n");
         for (std::size_t mib = 1; mib <= 21; ++mib) lay_marker(out, mib << 20);
+        return out;
+    }();
+    return text;
+}
+
+const Bytes& three_pieces() {
+    static const Bytes text = [] {
+        constexpr std::size_t kUnit = std::size_t{1} << 24;
+        Bytes out = numbered_lines(kUnit * 2 - (std::size_t{3} << 19), "\n");
+        for (std::size_t at = 0, line = 0; at < out.size(); ++at)
+            if (out[at] == '\n' && ++line % 700 == 0 && at > kMarker.size()) lay_marker(out, at - kMarker.size());
+        lay_marker(out, kUnit);
+        out.push_back('\n');
+        const Bytes long_line = numbered_lines(std::size_t{3} << 20, "; ");
+        out.insert(out.end(), long_line.begin(), long_line.end());
+        lay_marker(out, 2 * kUnit);
+        out.push_back('\n');
+        const Bytes rest = numbered_lines(std::size_t{5} << 20, "\n");
+        out.insert(out.end(), rest.begin(), rest.end());
+        append(out, "\nthe last line, " + kMarker + ", has no line feed");
+        return out;
+    }();
+    return text;
+}
+
+const Bytes& three_pieces_with_zero_byte() {
+    static const Bytes text = [] {
+        Bytes out = three_pieces();
+        out[(std::size_t{1} << 25) - 1000] = '\0';
         return out;
     }();
     return text;

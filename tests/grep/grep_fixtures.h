@@ -9,6 +9,10 @@
 
 // The stream the library makes of `text` (one per text, kept for the run of the tests).
 const Bytes& packed_of(const Bytes& text);
+// The text as a stream of independent pieces: the streams of its 256 KiB parts, each compressed on
+// its own, one after another, so that a decoder may enter it at any 16 MiB of output (and a
+// compression keeps to a small part of the match table, under the sanitizers too).
+const Bytes& pieces_of(const Bytes& text);
 
 // Small texts, each showing a few things at once.
 const Bytes& verses();          // short words in both cases, repeated words, an empty line, and . * - + ? | {
@@ -30,5 +34,11 @@ const Bytes& across_boundaries();
 // A line of 17 MiB, longer than the decoder's history, kMarker at its start, across its 16 MiB
 // and at its end, then a short line.
 const Bytes& longer_than_history();
+
+// Three pieces of 16 MiB and more, for the search of one file on several threads: kMarker across
+// the first 16 MiB boundary, on a line of 3 MiB across the second, on every 700th line and on the
+// last line, which has no line feed; the second has a zero byte on a line near its end.
+const Bytes& three_pieces();
+const Bytes& three_pieces_with_zero_byte();
 
 inline const std::string kMarker = "NEEDLE-0123456789-abcdefghijklmnopqrstuvwxyz-ACROSS";

@@ -42,6 +42,8 @@ Bytes stored_bytes(const Fixture& fixture) {
         return packed_of(fixture.text());
     case Form::Plain:
         return fixture.text();
+    case Form::Pieces:
+        return pieces_of(fixture.text());
     case Form::Cut: {
         Bytes stream = packed_of(fixture.text());
         stream.insert(stream.end(), kCutTail.begin(), kCutTail.end());

@@ -16,6 +16,7 @@ enum class Form {
     Plain,   // the text itself, for both
     Raw,     // the QMSH stream for both, for a run that has qmshgrep search it as it stands
     Cut,     // the QMSH stream cut inside its last token; grep gets the text before the cut
+    Pieces,  // the text's QMSH stream written in independent pieces (pieces_of); grep gets the text
 };
 
 struct Fixture {
@@ -29,6 +30,7 @@ inline Fixture packed(std::string name, const Bytes& (*text)()) { return {std::m
 inline Fixture plain(std::string name, const Bytes& (*text)()) { return {std::move(name), text, Form::Plain}; }
 inline Fixture raw(std::string name, const Bytes& (*text)()) { return {std::move(name), text, Form::Raw}; }
 inline Fixture cut(std::string name, const Bytes& (*text)()) { return {std::move(name), text, Form::Cut}; }
+inline Fixture in_pieces(std::string name, const Bytes& (*text)()) { return {std::move(name), text, Form::Pieces}; }
 inline Fixture folder(std::string name) { return {std::move(name) + "/"}; }
 inline Fixture symbolic_link(std::string name, std::string target) {
     return {std::move(name), nullptr, Form::Plain, std::move(target)};

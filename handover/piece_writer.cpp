@@ -1,4 +1,4 @@
-#include "engine/piece_writer.h"
+#include "handover/piece_writer.h"
 
 #include <algorithm>
 #include <cerrno>
