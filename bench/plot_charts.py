@@ -198,7 +198,7 @@ def main():
                         f"Ratio against speed, {where}, {ratio_load}\n"
                         "whole runs, medians of interleaved rounds; the peers on one thread")
     threads_picture(threads, peers, os.path.join(arguments.pictures, "threads.png"),
-                    f"Compression time by threads\n{where}, {threads_load}")
+                    f"Compression time by threads, {text}\n{arguments.started}, {machine}, {threads_load}")
 
     print(f"Run of {arguments.started} on {machine}, {text}; memcpy {memcpy:,.0f} MB/s")
     print(f"Compressions and decompressions at {ratio_load}; threads at {threads_load}")
