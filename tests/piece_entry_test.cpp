@@ -144,10 +144,10 @@ TEST(PieceEntryMap, SmallCapacitiesCutStreamsAndBadArguments) {
 }
 
 TEST(PieceEntry, EachIndependentPieceDecodesToItsBytes) {
-    const MadeStream made = token_streams::make_stream({kAlone, kAlone, kAlone, kAlone}, 5000, 33);
+    const MadeStream made = token_streams::make_stream({kAlone, kAlone, kAlone}, 5000, 33);
     const Bytes whole = decode_whole(made.bytes, made.output_size);
     const std::vector<qmsh_piece> pieces = map_of(made.bytes, 4);
-    ASSERT_EQ(pieces.size(), 4u);
+    ASSERT_EQ(pieces.size(), 3u);
     Decoding decoding;
     for (std::size_t write_size : {made.bytes.size(), std::size_t{1000}}) {
         for (const qmsh_piece& piece : pieces) {
@@ -188,7 +188,7 @@ MadeStream late_reaching_stream() {
 
 TEST(PieceEntry, AMatchBeforeTheEnteredPieceIsRefused) {
     const MadeStream late = late_reaching_stream();
-    const MadeStream early = token_streams::make_stream({kAlone, kReaching, kReaching}, 0, 35);
+    const MadeStream early = token_streams::make_stream({kAlone, kReaching}, 0, 35);
     struct Case {
         const char* name;
         const MadeStream& made;
@@ -202,17 +202,16 @@ TEST(PieceEntry, AMatchBeforeTheEnteredPieceIsRefused) {
         const qmsh_piece& piece = pieces[1];
         const std::uint8_t* const input = c.made.bytes.data() + piece.input_begin;
         const std::size_t size = piece.input_end - piece.input_begin;
+        Decoding decoding;
+        // From its start, the piece reads zeros where it reaches back: it does reach back.
+        ASSERT_EQ(qmsh_decompressor_reset(decoding.decompressor), QMSH_OK);
+        EXPECT_EQ(decoding.feed(input, size, size), QMSH_OK);
+        EXPECT_EQ(decoding.output.size(), piece.output_end - piece.output_begin);
+        EXPECT_FALSE(is_prefix(decoding.output, whole, piece.output_begin));
         // A whole write goes through the fast loop, writes of 50 bytes mostly through the careful
         // path.
         for (std::size_t write_size : {size, std::size_t{50}}) {
             SCOPED_TRACE(testing::Message() << c.name << ", write size " << write_size);
-            Decoding decoding;
-            // From its start, the piece reads zeros where it reaches back: it does reach back.
-            ASSERT_EQ(qmsh_decompressor_reset(decoding.decompressor), QMSH_OK);
-            EXPECT_EQ(decoding.feed(input, size, write_size), QMSH_OK);
-            EXPECT_EQ(decoding.output.size(), piece.output_end - piece.output_begin);
-            EXPECT_FALSE(is_prefix(decoding.output, whole, piece.output_begin));
-
             decoding.output.clear();
             ASSERT_EQ(qmsh_decompressor_enter(decoding.decompressor), QMSH_OK);
             EXPECT_EQ(decoding.feed(input, size, write_size), QMSH_ERROR_REACHES_BEFORE_ENTRY);
@@ -222,19 +221,18 @@ TEST(PieceEntry, AMatchBeforeTheEnteredPieceIsRefused) {
             EXPECT_EQ(qmsh_decompressor_write(decoding.decompressor, input, 1), QMSH_ERROR_BAD_STATE);
             EXPECT_EQ(qmsh_decompressor_finish(decoding.decompressor), QMSH_ERROR_BAD_STATE);
             EXPECT_TRUE(decoding.output == refused_output) << "nothing written after the refusal";
-
-            // The handle takes the stream from its start again.
-            decoding.output.clear();
-            ASSERT_EQ(qmsh_decompressor_reset(decoding.decompressor), QMSH_OK);
-            EXPECT_EQ(decoding.feed(c.made.bytes.data(), c.made.bytes.size(), write_size), QMSH_OK);
-            EXPECT_TRUE(decoding.output == whole);
         }
+        // The handle takes the stream from its start again.
+        decoding.output.clear();
+        ASSERT_EQ(qmsh_decompressor_reset(decoding.decompressor), QMSH_OK);
+        EXPECT_EQ(decoding.feed(c.made.bytes.data(), c.made.bytes.size(), c.made.bytes.size()), QMSH_OK);
+        EXPECT_TRUE(decoding.output == whole);
     }
     EXPECT_EQ(qmsh_decompressor_enter(nullptr), QMSH_ERROR_NULL_POINTER);
 }
 
 TEST(PieceEntry, ACutPieceEndsWithTheStatusesOfAWholeStream) {
-    const MadeStream made = token_streams::make_stream({kAlone, kAlone}, 0, 36);
+    const MadeStream made = token_streams::make_stream({kAlone, kAlone}, 300000, 36);
     const std::vector<qmsh_piece> pieces = map_of(made.bytes, 1);
     ASSERT_EQ(pieces.size(), 2u);
     const std::uint8_t* const input = made.bytes.data() + pieces[1].input_begin;

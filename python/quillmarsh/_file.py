@@ -213,7 +213,7 @@ class QmshFile(io.BufferedIOBase):
                 with mmap.mmap(self._fp.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
                     with memoryview(mapped) as whole, whole[self._start :] as stream:
                         self._pieces = map_pieces(stream, threads=self._threads)
-            except (AttributeError, OSError, ValueError, io.UnsupportedOperation):
+            except (AttributeError, OSError, ValueError):
                 # No file descriptor, or none that maps (a pipe, an empty file).
                 self._fp.seek(self._start)
                 self._pieces = map_pieces(self._fp.read(), threads=self._threads)
@@ -413,7 +413,8 @@ def open(file, mode="rb", *, near_distance=False, threads=0, independent=None, e
     over one in the text modes "rt", "wt", "xt".
 
     ``file`` is a path or a binary file object. ``near_distance``, ``threads`` and ``independent``
-    (as in compress()) set up the compressor when writing. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
+    (as in compress()) set up the compressor when writing; when reading, ``threads`` is the thread
+    count of the scan that maps the stream's pieces for a seek. ``encoding``, ``errors`` and ``newline`` are for the text modes, as in
     the built-in open(). Appending ("a") is refused with ValueError.
     """
     if not isinstance(mode, str):

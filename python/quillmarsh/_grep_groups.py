@@ -22,8 +22,8 @@ from ._quillmarsh import Decompressor, Search, map_pieces
 # as one, a match reaches before the piece within its first few bytes as a rule. A piece that
 # passes and reaches back later is still decoded right, from the piece before it.
 _PROBE = 256 << 10
-# A stream of this much input decodes to at most 16 MiB (22 bytes of output per byte), one piece.
-_ONE_PIECE_INPUT = (16 << 20) // 22
+# No byte of a stream decodes to more than this many bytes of text.
+_OUTPUT_PER_INPUT_BYTE = 22
 _READ = 1 << 20
 
 
@@ -48,9 +48,10 @@ def _stream_view(raw):
 def plan_groups(raw, group_size):
     """The pieces of the stream in `raw` and the groups to search it in, as (first, end) indices
     into the pieces: each group starts at an independent piece and holds at least `group_size`
-    bytes of text (the last one what is left). One group for a stream written as one."""
+    bytes of text (the last one what is left). One group for a stream written as one, and, without
+    reading it, for a stream too short to hold more than one group."""
     raw.seek(0, 2)
-    if raw.tell() <= _ONE_PIECE_INPUT:
+    if raw.tell() * _OUTPUT_PER_INPUT_BYTE <= group_size:
         return None, [(0, 1)]
     stream = _stream_view(raw)
     try:
@@ -85,7 +86,8 @@ def _last_lines(data, count):
 
 class _GroupText:
     """The text of the lines a group owns, read from a QmshFile, then `after` more lines for the
-    after-context of its last matches. Counts the owned lines and keeps the last `before`."""
+    after-context of its last matches. Keeps the last `before` owned lines, and what the count of
+    the line feeds read (the search's) needs to give the owned lines."""
 
     def __init__(self, qmsh, begin, end, before, after):
         self._qmsh = qmsh
@@ -95,7 +97,8 @@ class _GroupText:
         self._pending = b""
         self._tail = b""
         self._open_line = False  # the owned text so far ends inside a line
-        self.lines = 0
+        self.last_line_open = False  # the owned text is the text's end, inside a line
+        self.extra_newlines = 0  # the line feeds read past the owned text
         self.owned_end = None  # the offset past the owned text, once read there
         qmsh.seek(begin)
         self.start = begin
@@ -117,10 +120,11 @@ class _GroupText:
 
     def _own(self, data):
         if data:
-            self.lines += data.count(b"\n")
             self._open_line = not data.endswith(b"\n")
             if self._before:
-                self._tail = _last_lines(self._tail + data, self._before)
+                # The earlier tail only when the data holds fewer lines than kept.
+                tail = _last_lines(data, self._before)
+                self._tail = tail if len(tail) < len(data) else _last_lines(self._tail + data, self._before)
 
     def _next(self, size):
         if self._pending:
@@ -132,7 +136,7 @@ class _GroupText:
         if self.owned_end is None:
             if not chunk:
                 self.owned_end = start
-                self.lines += self._open_line  # the text's last line, without a line feed
+                self.last_line_open = self._open_line
                 return chunk
             feed = chunk.find(b"\n", max(self._end - start, 0)) if self._position > self._end else -1
             if feed < 0:
@@ -151,6 +155,7 @@ class _GroupText:
                 return chunk
             at = feed + 1
             self._extra_lines -= 1
+            self.extra_newlines += 1
         if not self._extra_lines:
             self._pending = b""
             return chunk[:at]
@@ -171,6 +176,7 @@ def search_group(raw, path, pieces, group, patterns, options):
     offsets in the whole text and their line numbers from the group's first line, and the group's
     summary."""
     before, after = options[4], options[5]
+    raw.seek(0)  # the map's offsets are the file's
     qmsh = QmshFile(raw)
     qmsh._pieces = pieces  # the client's map: each task maps nothing again
     end = pieces[group[1] - 1][3]
@@ -179,7 +185,8 @@ def search_group(raw, path, pieces, group, patterns, options):
     matches = list(search)
     if text.owned_end is not None:
         matches = [match for match in matches if match.byte_offset < text.owned_end]
-    return matches, GroupSummary(text.lines, len(matches), text.tail())
+    lines = search.newlines_read - text.extra_newlines + text.last_line_open
+    return matches, GroupSummary(lines, len(matches), text.tail())
 
 
 def place_group(matches, summaries, options):

@@ -57,10 +57,13 @@ def grep(urlpath, patterns, *, fixed_strings=False, ignore_case=False, word=Fals
     its pieces into groups of at least that much text, a partition each, searched side by side.
     A line that crosses a group's end is searched, whole, with the group it starts in, and the
     line numbers, the before-context and max_count run across the groups as over the whole file.
-    Making the bag reads each such file once, to map its pieces (a scan of its token headers);
-    nothing else is read until the bag is computed.
+    Making the bag reads each file that may hold that much text (more than ``group_size`` / 22
+    bytes) once, to map its pieces (a scan of its token headers); nothing else is read until the
+    bag is computed.
     """
     options = (fixed_strings, ignore_case, word, invert, before, after, max_count)
+    if not isinstance(group_size, int) or isinstance(group_size, bool) or group_size <= 0:
+        raise ValueError(f"group_size must be a number of bytes above 0, not {group_size!r}")
     search_file(b"", None, patterns, options).close()  # a pattern or an option refused at once, not in a task
     files = fsspec.open_files(urlpath, mode="rb", **(storage_options or {}))
     if not files:

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "errors.h"
+#include "search/text_scan.h"
 
 namespace quillmarsh_python {
 
@@ -184,6 +185,10 @@ const char* Search::matcher_path() const {
     return matcher_->path() == qmshgrep::MatcherPath::Literal ? "literal" : "regex";
 }
 
+void Search::count_newlines_read(const std::uint8_t* bytes, std::size_t size) {
+    if (format_ == qmshgrep::Format::Plain) newlines_read_ += qmshgrep::count_newlines(bytes, size);
+}
+
 std::ptrdiff_t Search::read_file(std::uint8_t* buffer, std::size_t size) {
     py::gil_scoped_acquire locked;
     try {
@@ -196,12 +201,14 @@ std::ptrdiff_t Search::read_file(std::uint8_t* buffer, std::size_t size) {
             const std::ptrdiff_t count = got.is_none() ? 0 : got.cast<std::ptrdiff_t>();
             if (count < 0 || static_cast<std::size_t>(count) > size)
                 throw py::value_error("source.readinto() returned " + py::repr(got).cast<std::string>());
+            count_newlines_read(buffer, static_cast<std::size_t>(count));
             return count;
         }
         py::object got = source_.attr("read")(size);
         const ByteView bytes(got, "source.read()");
         if (bytes.size() > size) throw py::value_error("source.read() returned more bytes than asked for");
         std::memcpy(buffer, bytes.data(), bytes.size());
+        count_newlines_read(buffer, bytes.size());
         return static_cast<std::ptrdiff_t>(bytes.size());
     } catch (py::error_already_set& error) {
         std::lock_guard<std::mutex> held(lock_);

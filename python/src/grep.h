@@ -47,12 +47,15 @@ public:
     void close();
     // Which path the patterns take: "literal" or "regex" (for tests).
     const char* matcher_path() const;
+    // The line feeds in the bytes of a plain file object read so far.
+    std::uint64_t newlines_read() const { return newlines_read_; }
 
 private:
     class Sink;
     void run();
     void join_engine();
     std::ptrdiff_t read_file(std::uint8_t* buffer, std::size_t size);
+    void count_newlines_read(const std::uint8_t* bytes, std::size_t size);
     [[noreturn]] void raise_outcome();
 
     // The source, held for the search's lifetime.
@@ -68,6 +71,7 @@ private:
     qmshgrep::Format format_ = qmshgrep::Format::Qmsh;
     std::uint64_t first_line_ = 1;
     std::uint64_t first_offset_ = 0;
+    std::uint64_t newlines_read_ = 0;  // by the engine's thread with the GIL held, as next() reads it
 
     // Between the engine's thread and next(), under lock_.
     std::mutex lock_;

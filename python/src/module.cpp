@@ -164,7 +164,9 @@ close() ends the search early; so does dropping the iterator.)")
         .def("__next__", &Search::next)
         .def("close", &Search::close, "close(self) -> None\n\nEnds the search; the iterator yields nothing more.")
         .def_property_readonly("matcher_path", &Search::matcher_path,
-                               "The path the patterns take: \"literal\" or \"regex\".");
+                               "The path the patterns take: \"literal\" or \"regex\".")
+        .def_property_readonly("newlines_read", &Search::newlines_read,
+                               "The line feeds in the text read so far from a plain file object.");
 
     // The package re-exports the classes: help() and repr() name them where users find them.
     for (const char* name : {"Counters", "Compressor", "Decompressor"}) module.attr(name).attr("__module__") = "quillmarsh";

@@ -74,3 +74,11 @@ def test_groups_on_a_cluster_equal_the_whole_files_search(files):
         bag = quillmarsh.dask.grep(str(dependent), "heron", group_size=UNIT)
         assert bag.npartitions == 1
         assert bag.compute() == [match._replace(path=str(dependent)) for match in quillmarsh.grep(dependent, "heron")]
+
+
+@pytest.mark.parametrize("group_size", [0, -1, 1.5, True, "16M"])
+def test_a_group_size_that_is_no_byte_count_is_refused(group_size, files):
+    import quillmarsh.dask
+
+    with pytest.raises(ValueError, match="group_size"):
+        quillmarsh.dask.grep(str(files[0]), "heron", group_size=group_size)
