@@ -16,7 +16,9 @@ namespace {
 
 // The places probed: the boundaries up to the programs' default size of an independent piece.
 constexpr std::size_t kProbedPieces = QMSH_INDEPENDENT_DEFAULT / QMSH_INDEPENDENT_UNIT;
-constexpr std::size_t kFirstPrefix = std::size_t{4} << 20;
+// The first prefix mapped for them: on text, which compresses to a sixth or less, it holds them all,
+// so that one map (on a few threads) does.
+constexpr std::size_t kFirstPrefix = std::size_t{16} << 20;
 // How much of a piece the probe decodes.
 constexpr std::size_t kProbedPiece = std::size_t{1} << 20;
 
@@ -120,8 +122,7 @@ bool written_in_independent_pieces(const std::uint8_t* stream, std::size_t size,
     options.threads = threads;
     qmsh_decompressor* decompressor = nullptr;
     if (qmsh_decompressor_create(discard, nullptr, &decompressor) != QMSH_OK) return false;
-    // The boundaries are mapped from a prefix that doubles until it holds those probed, so that
-    // a stream of small pieces is mapped no further than its first ones.
+    // The boundaries are mapped from a prefix that doubles until it holds those probed.
     std::vector<qmsh_piece> pieces(kProbedPieces + 1);
     std::size_t probed = 1;  // the next boundary to probe
     bool alone = false;
