@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <set>
@@ -192,18 +193,22 @@ TEST(DecompressRuns, IndependentPiecesComeOnSeveralThreads) {
     EXPECT_GT(collector.threads().size(), 1u) << "the runs were decoded side by side";
 }
 
+// Called from several threads at once.
 struct Failing {
-    int calls_left;
-    int calls_after_failure = 0;
+    std::atomic<int> calls_left;
+    std::atomic<bool> failed{false};
+    std::atomic<int> calls_after_failure{0};
 };
 
 int fail_after(void* context, unsigned, std::uint64_t, const void*, size_t, unsigned) {
     auto& failing = *static_cast<Failing*>(context);
-    if (failing.calls_left <= 0) {
+    if (failing.failed.load()) {
         ++failing.calls_after_failure;
         return 1;
     }
-    return --failing.calls_left == 0 ? 1 : 0;
+    if (--failing.calls_left != 0) return 0;
+    failing.failed.store(true);
+    return 1;
 }
 
 TEST(DecompressRuns, AFailingFunctionStopsTheDecoding) {
@@ -218,7 +223,8 @@ TEST(DecompressRuns, AFailingFunctionStopsTheDecoding) {
         EXPECT_EQ(qmsh_decompress_runs(made.bytes.data(), made.bytes.size(), &options, fail_after, &failing, &size,
                                        nullptr),
                   QMSH_ERROR_WRITE_FAILED);
-        EXPECT_EQ(failing.calls_after_failure, 0);
+        // Each other thread may be in a call, or about to make one, as the failure comes.
+        EXPECT_LT(failing.calls_after_failure.load(), static_cast<int>(threads));
     }
     std::uint64_t size = 0;
     EXPECT_EQ(qmsh_decompress_runs(made.bytes.data(), made.bytes.size(), nullptr, nullptr, nullptr, &size, nullptr),

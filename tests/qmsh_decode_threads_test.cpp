@@ -45,11 +45,8 @@ TEST(QmshDecodeThreads, EveryThreadCountGivesTheOneThreadOutput) {
         const ProgramResult piped =
             run_program_in(dir.path(), qmsh_path("qmshcat"), {"--threads=" + std::string(threads), "small.QMSH", "big.QMSH"});
         EXPECT_EQ(piped.status, 0) << piped.err;
-        EXPECT_TRUE(bytes_of(piped.out) == [&] {
-            Bytes both = bytes_of("before ");
-            both.insert(both.end(), expected.begin(), expected.end());
-            return both;
-        }());
+        // Under a runner the captured output has lost its CR LF pairs' CRs, as every printed text.
+        EXPECT_TRUE(piped.out == as_printed("before " + text_of(expected)));
         const ProgramResult tested = run_program_in(dir.path(), qmsh_path(), {"-t", "-T", threads, "big.QMSH"});
         EXPECT_EQ(tested.status, 0) << tested.err;
         const ProgramResult one_row = run_program_in(dir.path(), qmsh_path(), {"-l", "-T1", "big.QMSH"});

@@ -14,10 +14,11 @@
 namespace qmshgrep {
 namespace {
 
-// The places probed: the boundaries up to the programs' default size of an independent piece,
-// which the first 66 MiB of a stream hold (a byte of input gives at least 64/65 bytes of output).
+// The places probed: the boundaries up to the programs' default size of an independent piece.
 constexpr std::size_t kProbedPieces = QMSH_INDEPENDENT_DEFAULT / QMSH_INDEPENDENT_UNIT;
-constexpr std::size_t kProbedInput = std::size_t{66} << 20;
+// The first prefix mapped for them: on text, which compresses to a sixth or less, it holds them all,
+// so that one map (on a few threads) does.
+constexpr std::size_t kFirstPrefix = std::size_t{16} << 20;
 // How much of a piece the probe decodes.
 constexpr std::size_t kProbedPiece = std::size_t{1} << 20;
 
@@ -119,20 +120,25 @@ bool written_in_independent_pieces(const std::uint8_t* stream, std::size_t size,
     qmsh_decompress_options options;
     qmsh_decompress_options_init(&options);
     options.threads = threads;
-    std::vector<qmsh_piece> pieces(kProbedPieces + 1);
-    std::size_t count = 0;
-    const qmsh_status mapped =
-        qmsh_map_pieces(stream, std::min(size, kProbedInput), &options, pieces.data(), pieces.size(), &count);
-    if (mapped != QMSH_OK && mapped != QMSH_ERROR_OUTPUT_TOO_SMALL && mapped != QMSH_ERROR_TRUNCATED_INPUT)
-        return false;
     qmsh_decompressor* decompressor = nullptr;
     if (qmsh_decompressor_create(discard, nullptr, &decompressor) != QMSH_OK) return false;
+    // The boundaries are mapped from a prefix that doubles until it holds those probed.
+    std::vector<qmsh_piece> pieces(kProbedPieces + 1);
+    std::size_t probed = 1;  // the next boundary to probe
     bool alone = false;
-    for (std::size_t piece = 1; piece < std::min(count, pieces.size()) && !alone; ++piece) {
-        const std::uint64_t begin = pieces[piece].input_begin;
-        const std::size_t probed = static_cast<std::size_t>(std::min<std::uint64_t>(size - begin, kProbedPiece));
-        alone = qmsh_decompressor_enter(decompressor) == QMSH_OK &&
-                qmsh_decompressor_write(decompressor, stream + begin, probed) == QMSH_OK;
+    for (std::size_t prefix = kFirstPrefix; !alone && probed <= kProbedPieces; prefix *= 2) {
+        std::size_t count = 0;
+        const std::size_t mapped = std::min(size, prefix);
+        const qmsh_status status = qmsh_map_pieces(stream, mapped, &options, pieces.data(), pieces.size(), &count);
+        if (status != QMSH_OK && status != QMSH_ERROR_OUTPUT_TOO_SMALL && status != QMSH_ERROR_TRUNCATED_INPUT) break;
+        // A boundary in the prefix is one of the whole stream.
+        for (; probed < std::min(count, pieces.size()) && !alone; ++probed) {
+            const std::uint64_t begin = pieces[probed].input_begin;
+            const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size - begin, kProbedPiece));
+            alone = qmsh_decompressor_enter(decompressor) == QMSH_OK &&
+                    qmsh_decompressor_write(decompressor, stream + begin, length) == QMSH_OK;
+        }
+        if (mapped == size) break;
     }
     qmsh_decompressor_free(decompressor);
     return alone;

@@ -219,8 +219,9 @@ QMSH_API qmsh_status qmsh_decompress_parallel_to(const void *input, size_t input
  * lock; `offset` is where the chunk's bytes lie in the output. Runs come in any order across the
  * threads, one at a time on each, and together cover the output exactly once; a stream written as
  * one piece comes as one run, and one written in independent pieces comes on all the threads.
- * Returns 0 on success; anything else stops the decoding with QMSH_ERROR_WRITE_FAILED, after
- * which the function is not called again. *output_size receives the stream's output size, as
+ * Returns 0 on success; anything else stops the decoding with QMSH_ERROR_WRITE_FAILED: no thread
+ * makes another call once it has seen the failure (a call already under way on another thread, or
+ * begun as the failure came, may still be made). *output_size receives the stream's output size, as
  * qmsh_decompressed_size gives it. QMSH_ERROR_TRUNCATED_INPUT when the stream ends inside a
  * token, with all of its complete part handed over; *cut_token (when not null) then receives the
  * input offset where that token begins. Memory: a ring of 18 MiB for each thread. */

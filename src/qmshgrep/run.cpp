@@ -180,8 +180,11 @@ int run_grep(GrepOptions& options, bool utf8) {
         return write_stream(stream, bytes, options.line_buffered);
     });
     std::vector<JsonTotals> totals(list.inputs.size());
+    // One text alone gets all the threads. Not under --json with -m: its statistics count the
+    // bytes decoded up to where the search stopped, which only the search in order tells.
+    const bool in_order_only = options.mode == OutputMode::Json && options.max_count;
     Run run{options, search, settings, list, out, totals, std::vector<int>(list.inputs.size(), kNoneSelected),
-            list.inputs.size() == 1 ? threads : 1};
+            list.inputs.size() == 1 && !in_order_only ? threads : 1};
     qmshgrep::run_in_order(
         list.inputs.size(), static_cast<unsigned>(workers), pipelined,
         [&](std::size_t index, qmshgrep::Searcher& searcher) { return search_one(run, index, searcher); });

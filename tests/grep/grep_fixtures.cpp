@@ -5,11 +5,15 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "generated_inputs.h"
 #include "quillmarsh/qmsh.h"
 
 namespace {
+
+// The part size of pieces_of.
+constexpr std::size_t kPart = std::size_t{256} << 10;
 
 Bytes compressed(const Bytes& text) {
     qmsh_compress_options options;
@@ -62,15 +66,17 @@ const Bytes& packed_of(const Bytes& text) {
 const Bytes& pieces_of(const Bytes& text) {
     static std::mutex mutex;
     static std::map<const Bytes*, Bytes> streams;
+    static std::map<std::size_t, Bytes> parts;  // by the part's hash: a repeated part is compressed once
     const std::lock_guard lock(mutex);
     auto it = streams.find(&text);
     if (it != streams.end()) return it->second;
-    constexpr std::size_t kPart = std::size_t{256} << 10;
     Bytes stream;
     for (std::size_t at = 0; at < text.size(); at += kPart) {
-        const Bytes part(text.begin() + static_cast<std::ptrdiff_t>(at),
-                         text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), at + kPart)));
-        const Bytes packed = compressed(part);
+        const std::size_t size = std::min(kPart, text.size() - at);
+        const std::string_view part(reinterpret_cast<const char*>(text.data() + at), size);
+        Bytes& packed = parts[std::hash<std::string_view>{}(part)];
+        if (packed.empty()) packed = compressed(Bytes(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                                      text.begin() + static_cast<std::ptrdiff_t>(at + size)));
         stream.insert(stream.end(), packed.begin(), packed.end());
     }
     return streams.emplace(&text, std::move(stream)).first->second;
@@ -184,21 +190,23 @@ const Bytes& across_boundaries() {
     return text;
 }
 
+// The three pieces are one block of pieces_of's part size repeated, changed in a few parts only,
+// so that the fixture's compression is quick under the sanitizers too.
 const Bytes& three_pieces() {
     static const Bytes text = [] {
         constexpr std::size_t kUnit = std::size_t{1} << 24;
-        Bytes out = numbered_lines(kUnit * 2 - (std::size_t{3} << 19), "\n");
-        for (std::size_t at = 0, line = 0; at < out.size(); ++at)
-            if (out[at] == '\n' && ++line % 700 == 0 && at > kMarker.size()) lay_marker(out, at - kMarker.size());
+        Bytes block = numbered_lines(kPart, "\n");
+        for (std::size_t at = 0, line = 0; at < block.size(); ++at)
+            if (block[at] == '\n' && ++line % 700 == 0) lay_marker(block, at - kMarker.size());
+        Bytes out;
+        while (out.size() < 2 * kUnit + (std::size_t{13} << 19)) out.insert(out.end(), block.begin(), block.end());
         lay_marker(out, kUnit);
-        out.push_back('\n');
-        const Bytes long_line = numbered_lines(std::size_t{3} << 20, "; ");
-        out.insert(out.end(), long_line.begin(), long_line.end());
+        // A line of 3 MiB across the second boundary.
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(2 * kUnit - (std::size_t{3} << 19)),
+                     out.begin() + static_cast<std::ptrdiff_t>(2 * kUnit + (std::size_t{3} << 19)), '\n', ' ');
         lay_marker(out, 2 * kUnit);
-        out.push_back('\n');
-        const Bytes rest = numbered_lines(std::size_t{5} << 20, "\n");
-        out.insert(out.end(), rest.begin(), rest.end());
-        append(out, "\nthe last line, " + kMarker + ", has no line feed");
+        const std::string last = "\nthe last line, " + kMarker + ", has no line feed";
+        std::copy(last.begin(), last.end(), out.end() - static_cast<std::ptrdiff_t>(last.size()));
         return out;
     }();
     return text;
@@ -207,7 +215,7 @@ const Bytes& three_pieces() {
 const Bytes& three_pieces_with_zero_byte() {
     static const Bytes text = [] {
         Bytes out = three_pieces();
-        out[(std::size_t{1} << 25) - 1000] = '\0';
+        out[(std::size_t{1} << 25) - (std::size_t{2} << 20)] = '\0';
         return out;
     }();
     return text;

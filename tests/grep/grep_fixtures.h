@@ -37,7 +37,7 @@ const Bytes& longer_than_history();
 
 // Three pieces of 16 MiB and more, for the search of one file on several threads: kMarker across
 // the first 16 MiB boundary, on a line of 3 MiB across the second, on every 700th line and on the
-// last line, which has no line feed; the second has a zero byte on a line near its end.
+// last line, which has no line feed; the second has a zero byte 2 MiB before the second boundary.
 const Bytes& three_pieces();
 const Bytes& three_pieces_with_zero_byte();
 

@@ -42,6 +42,7 @@ const PiecesCase kCases[] = {
     {"-q without a match", {"-q", "no such words here"}},
     {"colours", {"--color=always", "-n", kMarker}},
     {"--json", {"--json", kMarker}},
+    {"--json with -m", {"--json", "-m", "40", kMarker}},
     {"the empty pattern counts every line", {"-c", "-e", ""}},
     {"a zero byte in a late piece", {"-n", kMarker}, true},
     {"a zero byte, counted", {"-c", kMarker}, true},

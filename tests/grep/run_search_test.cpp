@@ -1,6 +1,6 @@
 // The search in runs on several threads against the plain reference and the search in order: a
-// stream of independent pieces with lines and context across the piece boundaries, a line longer
-// than a piece, a last line without a line feed; -m, counts, -l, a cut stream, a zero byte in a
+// stream of independent pieces with lines and context across the piece boundary, a run without a
+// line feed, a last line without a line feed; -m, counts, -l, a cut stream, a zero byte in a
 // late piece (which takes the search in order) and a sink that stops. Each case asserts which path
 // it took.
 #include <gtest/gtest.h>
@@ -21,19 +21,25 @@ namespace {
 constexpr std::size_t kUnit = std::size_t{1} << 24;
 constexpr unsigned kThreads = 4;
 
-// Three pieces of 16 MiB and a bit: a selected line across the first boundary, a line of 2 MiB
-// across the second with the word in its middle, and a last line with the word and no line feed.
-const std::string& pieces_text() {
+// A first piece of one block of lines repeated (so that its compression is quick, under the
+// sanitizers too), ended inside a line.
+const std::string& first_piece() {
     static const std::string text = [] {
-        std::string made = lines_text(kUnit - 10, 41, "needle");
-        made.resize(kUnit - 10);
-        made += "\nacross the boundary needle\n";
-        made += lines_text(2 * kUnit - (std::size_t{1} << 20) - made.size(), 42, "needle");
-        made += std::string(std::size_t{1} << 20, 'y') + " needle " + std::string(std::size_t{1} << 20, 'z') + "\n";
-        made += lines_text(std::size_t{3} << 20, 43, "needle");
-        made += "the last line has a needle";
+        std::string block = lines_text(std::size_t{256} << 10, 41, "needle");
+        block.resize(std::size_t{256} << 10);
+        std::string made;
+        while (made.size() < kUnit) made += block;
         return made;
     }();
+    return text;
+}
+
+// Two pieces, the second of 3 MiB: a line of 2 MiB across the boundary with the word 1 MiB past
+// it, and a last line with the word and no line feed.
+const std::string& pieces_text() {
+    static const std::string text = first_piece() + std::string(std::size_t{1} << 20, 'y') + " needle " +
+                                    std::string(std::size_t{1} << 20, 'z') + "\n" +
+                                    lines_text(std::size_t{1} << 20, 43, "needle") + "the last line has a needle";
     return text;
 }
 
@@ -174,15 +180,14 @@ TEST(RunSearch, ACutStreamAZeroByteAndAStopAsTheSearchInOrder) {
         expect_as_in_order(pieces_stream(), plain, true, 7);
     }
     {
-        SCOPED_TRACE("a line longer than a piece, so that a run holds no line feed");
+        SCOPED_TRACE("a last line across the boundary, so that the last run holds no line feed");
         SearchOptions plain = options;
         plain.binary_rule = false;
-        std::string text = lines_text(kUnit - 100, 45, "needle");
-        text += "needle " + std::string(kUnit + 1000, 'x') + " needle\n" + lines_text(std::size_t{1} << 20, 46, "needle");
+        const std::string text = first_piece() + "needle " + std::string(std::size_t{1} << 20, 'x') + " needle";
         expect_as_in_order(compressed(text), plain, true);
     }
     std::string with_zero = pieces_text();
-    with_zero[with_zero.size() - (std::size_t{2} << 20)] = '\0';
+    with_zero[with_zero.size() - (std::size_t{1} << 20)] = '\0';
     const std::string stream = compressed(with_zero);
     {
         SCOPED_TRACE("a zero byte in the last piece, lines reported");
