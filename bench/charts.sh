@@ -8,10 +8,12 @@
 #
 # TEXT is the kernel documentation text of bench/inputs.sh unless given; BENCH_DIR is the work
 # folder (build/bench/work). Each command is a whole process reading a file and writing to
-# /dev/null, timed by hyperfine: RUNS runs (5 unless told) for the compressions, 3 for the slowest
-# levels, at least 10 for the decompressions. The peers run on one thread, as they do by default;
-# Quillmarsh is shown on every processor and on one. Draws ratio-speed.png and threads.png into
-# PICTURES_DIR (bench/) and prints the tables, with the machine's processor and core count.
+# /dev/null, timed in interleaved rounds (paired_times.py: each round runs every command of a group
+# once, so that a burst of other work on the host falls on all of them alike rather than on one):
+# RUNS rounds (5 unless told) for the compressions, 3 for the slowest levels, at least 10 for the
+# decompressions. The peers run on one thread, as they do by default; Quillmarsh is shown on every
+# processor and on one. Draws ratio-speed.png and threads.png into PICTURES_DIR (bench/) and prints
+# the tables, with the machine's processor and core count.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +25,6 @@ source "$root/bench/inputs.sh"
 text=${1:-$(kernel_docs_text "$work")}
 
 need() { command -v "$1" >/dev/null || { echo "missing $1: apt-get install -y $2" >&2; exit 1; }; }
-need hyperfine hyperfine
 need gzip gzip
 need zstd zstd
 need lz4 lz4
@@ -72,29 +73,28 @@ while IFS='|' read -r name group pack unpack; do
     $unpack < "$file" | cmp -s - "$text" || { echo "$name does not give the text back" >&2; exit 1; }
     echo "$name|$group|$(stat -c %s "$file")" >> "$work/charts-codecs.txt"
     if [[ $name =~ $slow ]]; then
-        slow_compress+=(-n "$name" "$pack < $text > /dev/null")
+        slow_compress+=("$name" "$pack < $text > /dev/null")
     else
-        fast_compress+=(-n "$name" "$pack < $text > /dev/null")
+        fast_compress+=("$name" "$pack < $text > /dev/null")
     fi
     [[ $name == "Quillmarsh, 1 thread" || $name == "Quillmarsh --near" ]] && continue
-    decompress+=(-n "$name" "$unpack < $file > /dev/null")
+    decompress+=("$name" "$unpack < $file > /dev/null")
 done <<< "$codecs"
 
 threads=()
 for n in $(printf '%s\n' 1 2 3 4 6 8 10 12 "$cores" | awk -v cores="$cores" '$1 <= cores' | sort -nu); do
-    threads+=(-n "$n threads" "$qmsh -c -T $n < $text > /dev/null")
+    threads+=("$n threads" "$qmsh -c -T $n < $text > /dev/null")
 done
 
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
-load_before=$(cut -d ' ' -f 1 /proc/loadavg)
-timed() { hyperfine --style basic --export-json "$@" >/dev/null; }
-timed "$work/charts-compress-fast.json" --runs "$runs" --warmup 1 "${fast_compress[@]}"
-timed "$work/charts-compress-slow.json" --runs 3 "${slow_compress[@]}"
-timed "$work/charts-decompress.json" --min-runs 10 --warmup 2 "${decompress[@]}"
-timed "$work/charts-threads.json" --runs "$runs" --warmup 1 "${threads[@]}" \
-    -n "lz4 -9" "lz4 -9 -c < $text > /dev/null" -n "zstd -3" "zstd -3 -c < $text > /dev/null"
+# Each group's table, against its first command, goes to the work folder; the pictures use the medians.
+: > "$work/charts-rounds.md"
+rounds() { /usr/bin/python3 "$root/bench/paired_times.py" --json "$@" >> "$work/charts-rounds.md"; }
+rounds "$work/charts-compress-fast.json" --title Compression --runs "$runs" "${fast_compress[@]}"
+rounds "$work/charts-compress-slow.json" --title "Compression, the slowest levels" --runs 3 "${slow_compress[@]}"
+rounds "$work/charts-decompress.json" --title Decompression --runs $(( runs > 10 ? runs : 10 )) "${decompress[@]}"
+rounds "$work/charts-threads.json" --title "Compression by threads" --runs "$runs" "${threads[@]}" \
+    "lz4 -9" "lz4 -9 -c < $text > /dev/null" "zstd -3" "zstd -3 -c < $text > /dev/null"
 
 /usr/bin/python3 "$root/bench/plot_charts.py" --work "$work" --text "$text" --pictures "$pictures" \
-    --started "$started" --cores "$cores" --load "$load_before"
-echo
-echo "Load average (of the last minute) at the start: $load_before; at the end: $(cut -d ' ' -f 1 /proc/loadavg)"
+    --started "$started" --cores "$cores"

@@ -9,11 +9,13 @@ round to the next, so that each pair ran seconds apart on the same load; a warm-
 first and its output is kept. The table gives each command's median wall time, ours against it as
 the median of the rounds' ratios (and their range), and the number of lines the output counts
 (grep -c's figure, summed over the lines of a recursive -c). A target LIMIT for a peer is met when
-that median ratio is at most LIMIT.
+that median ratio is at most LIMIT. The title line and the JSON file give the load average of the
+last minute as the rounds began and as they ended.
 """
 
 import argparse
 import json
+import os
 import statistics
 import subprocess
 import sys
@@ -60,6 +62,7 @@ def main():
             parser.error(f"target for an unknown command: {name}")
         targets[name] = float(limit)
 
+    load_start = os.getloadavg()[0]
     counts = [counted_lines(run(command)[1]) for command in commands]
     times = [[] for _ in commands]
     for round_number in range(arguments.runs):
@@ -69,6 +72,7 @@ def main():
         for index in order:
             times[index].append(run(commands[index])[0])
 
+    load_end = os.getloadavg()[0]
     ours = times[0]
     rows = []
     for name, command, seconds, count in zip(names, commands, times, counts):
@@ -81,7 +85,8 @@ def main():
             row["met"] = row["ratio"] <= targets[name]
         rows.append(row)
 
-    print(f"{arguments.title} (paired medians of {arguments.runs} rounds)")
+    print(f"{arguments.title} (paired medians of {arguments.runs} rounds; load average {load_start:.2f} "
+          f"at the start, {load_end:.2f} at the end)")
     print()
     print(f"| Command | Median s | {names[0]} against it (range) | Lines | Target |")
     print("|---|---|---|---|---|")
@@ -95,7 +100,8 @@ def main():
     print()
     if arguments.json:
         with open(arguments.json, "w") as out:
-            json.dump({"title": arguments.title, "runs": arguments.runs, "rows": rows}, out, indent=1)
+            json.dump({"title": arguments.title, "runs": arguments.runs, "load_start": load_start,
+                       "load_end": load_end, "rows": rows}, out, indent=1)
 
 
 if __name__ == "__main__":
