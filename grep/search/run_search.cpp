@@ -27,9 +27,10 @@ int discard(void*, const void*, size_t) { return 0; }
 // The runs' chunks, searched by each thread's recorder; the records as the runs end.
 class RunSearch {
 public:
-    RunSearch(const SearchOptions& options, unsigned threads) : options_(options) {
-        for (unsigned i = 0; i < threads; ++i) recorders_.push_back(std::make_unique<RunRecorder>(options, held_, kMostHeld));
-        zero_rule_ = options.binary_rule && options.report_lines;
+    RunSearch(const SearchOptions& options, unsigned threads)
+        : zero_rule_(options.binary_rule && options.report_lines) {
+        for (unsigned i = 0; i < threads; ++i)
+            recorders_.push_back(std::make_unique<RunRecorder>(options, held_, kMostHeld));
     }
 
     static int take(void* context, unsigned thread, std::uint64_t offset, const void* bytes, size_t size,
@@ -104,8 +105,7 @@ private:
                   });
     }
 
-    const SearchOptions& options_;
-    bool zero_rule_ = false;
+    bool zero_rule_;
     std::atomic<std::size_t> held_{0};
     std::vector<std::unique_ptr<RunRecorder>> recorders_;
     std::mutex mutex_;

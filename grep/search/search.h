@@ -148,6 +148,10 @@ public:
     // any other one as search() does, with the pipeline of this searcher when it has one.
     SearchResult search_on_threads(const std::uint8_t* bytes, std::size_t size, const SearchOptions& options,
                                    LineSink& sink, unsigned threads);
+    // The same, the search in order reading the stream from `input` (a file that is also mapped at
+    // `bytes`), so that it holds no more of the mapping than the probe touched.
+    SearchResult search_on_threads(const std::uint8_t* bytes, std::size_t size, Input& input,
+                                   const SearchOptions& options, LineSink& sink, unsigned threads);
 
     // True when the last QMSH search decoded on a thread of its own (for tests).
     bool last_search_pipelined() const;

@@ -195,16 +195,21 @@ SearchResult Searcher::search(const std::uint8_t* bytes, std::size_t size, Forma
 
 SearchResult Searcher::search_on_threads(const std::uint8_t* bytes, std::size_t size, const SearchOptions& options,
                                          LineSink& sink, unsigned threads) {
+    MemoryInput input(bytes, size);
+    return search_on_threads(bytes, size, input, options, sink, threads);
+}
+
+SearchResult Searcher::search_on_threads(const std::uint8_t* bytes, std::size_t size, Input& input,
+                                         const SearchOptions& options, LineSink& sink, unsigned threads) {
     const bool searched_at_all = !(options.max_count && *options.max_count == 0);
-    if (threads >= 2 && searched_at_all &&
-        written_in_independent_pieces(bytes, size, threads)) {
+    if (threads >= 2 && searched_at_all && written_in_independent_pieces(bytes, size, threads)) {
         if (std::optional<SearchResult> result = search_in_runs(bytes, size, options, sink, threads)) {
             state_->last_pipelined = false;
             state_->last_in_runs = true;
             return *result;
         }
     }
-    return search(bytes, size, Format::Qmsh, options, sink);
+    return search(input, Format::Qmsh, options, sink);
 }
 
 bool Searcher::last_search_pipelined() const { return state_->last_pipelined; }

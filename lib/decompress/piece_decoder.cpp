@@ -1,7 +1,6 @@
 #include "decompress/piece_decoder.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 #include <cstring>

@@ -46,15 +46,16 @@ struct Run {
     unsigned threads_per_text;  // all of them for one text alone, else 1
 };
 
-// A compressed file searched on several threads, from its mapping; in order, from the file, where
-// it cannot be mapped or one thread is all it has.
+// A compressed file searched on several threads, from its mapping; in order, from the file (which
+// the mapping leaves at its start), where it is written as one stream, cannot be mapped or has one
+// thread.
 qmshgrep::SearchResult search_file(qmshgrep::Searcher& searcher, std::FILE* file, const SearchInput& input,
                                    const qmshgrep::SearchOptions& options, qmshgrep::LineSink& sink,
                                    unsigned threads) {
+    qmshgrep::FileInput reader(file);
     platform::MappedFile mapped;
     if (input.decode && threads >= 2 && mapped.map_input(file))
-        return searcher.search_on_threads(mapped.data(), mapped.size(), options, sink, threads);
-    qmshgrep::FileInput reader(file);
+        return searcher.search_on_threads(mapped.data(), mapped.size(), reader, options, sink, threads);
     return searcher.search(reader, input.decode ? qmshgrep::Format::Qmsh : qmshgrep::Format::Plain, options, sink);
 }
 
