@@ -1,6 +1,5 @@
 #include "platform/mapped_file.h"
 
-#include "platform/output_space.h"
 #include "platform/system_headers.h"
 
 #ifndef _WIN32
@@ -36,9 +35,6 @@ bool MappedFile::map_input(std::FILE* file) {
     data_ = static_cast<std::uint8_t*>(view_) + (start - view_start);
     return true;
 }
-
-// The output is written through the stream on Windows, whose files report no write position.
-bool MappedFile::map_output(std::FILE*, std::uint64_t) { return false; }
 
 void MappedFile::unmap() {
     if (view_ != nullptr) UnmapViewOfFile(view_);
@@ -82,33 +78,6 @@ bool MappedFile::map_input(std::FILE* file) {
     }
     size_ = 0;
     return false;
-}
-
-bool MappedFile::map_output(std::FILE* file, std::uint64_t size) {
-    const int descriptor = fileno(file);
-    struct stat status;
-    std::uint64_t position = 0;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || !write_position(file, position) ||
-        std::fflush(file) != 0 || !set_file_size(file, position + size))
-        return false;
-    // A write into a mapped page that the file system has no room for would end the process with
-    // SIGBUS instead of failing: the blocks are reserved first, or the output is not mapped.
-    if (size != 0 && !reserve_file_space(file, position, size)) {
-        set_file_size(file, static_cast<std::uint64_t>(status.st_size));
-        return false;
-    }
-    if (size != 0 && !map_range(descriptor, position, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, view_,
-                                view_size_, data_)) {
-        set_file_size(file, static_cast<std::uint64_t>(status.st_size));
-        return false;
-    }
-    size_ = static_cast<std::size_t>(size);
-    if (std::fseek(file, static_cast<long>(position + size), SEEK_SET) != 0) {
-        unmap();
-        set_file_size(file, static_cast<std::uint64_t>(status.st_size));
-        return false;
-    }
-    return true;
 }
 
 void MappedFile::unmap() {

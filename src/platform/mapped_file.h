@@ -1,6 +1,5 @@
 // A file's bytes in memory through the system's file mapping: the rest of an input read where it
-// lies, and an output written in place, each piece at its offset from whichever thread decoded it,
-// in memory that is the file's own cache rather than the process's.
+// lies, in memory that is the file's own cache rather than the process's.
 #pragma once
 
 #include <cstddef>
@@ -19,12 +18,6 @@ public:
     // The bytes of the regular file that `file` reads, from its read position to its end, read
     // only. False where the file is no regular file, or cannot be mapped.
     bool map_input(std::FILE* file);
-
-    // The regular file that `file` writes, set to end `size` bytes past its write position, with
-    // those bytes mapped for writing; the file's position then moves past them. False, with the
-    // file as it was, where the file is no regular file whose position is known (a pipe, a device,
-    // a file in append mode), or it cannot be mapped.
-    bool map_output(std::FILE* file, std::uint64_t size);
 
     std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }

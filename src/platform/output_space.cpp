@@ -3,6 +3,8 @@
 #if defined(__linux__)
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #elif defined(_WIN32)
 #include <io.h>
 #endif
@@ -28,11 +30,29 @@ bool write_position(std::FILE* file, std::uint64_t& position) {
     return true;
 }
 
+bool write_at(std::FILE* file, std::uint64_t offset, const void* bytes, std::size_t size) {
+    const auto* at = static_cast<const char*>(bytes);
+    while (size != 0) {
+        const ssize_t written = pwrite(fileno(file), at, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        at += written;
+        offset += static_cast<std::uint64_t>(written);
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 #else
 
 bool reserve_file_space(std::FILE*, std::uint64_t, std::uint64_t) { return false; }
 
 bool write_position(std::FILE*, std::uint64_t&) { return false; }
+
+bool write_at(std::FILE*, std::uint64_t, const void*, std::size_t) { return false; }
 
 bool set_file_size(std::FILE* file, std::uint64_t size) {
 #if defined(_WIN32)

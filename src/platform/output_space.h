@@ -1,6 +1,8 @@
-// Room for an output file on its file system, reserved ahead of the writes that fill it.
+// Room for an output file on its file system, reserved ahead of the writes that fill it, and the
+// writes that fill it at offsets of their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -15,6 +17,11 @@ bool reserve_file_space(std::FILE* file, std::uint64_t offset, std::uint64_t len
 // where that cannot be told, and for a descriptor in append mode, whose writes land at whatever
 // end the file has then.
 bool write_position(std::FILE* file, std::uint64_t& position);
+
+// Writes `size` bytes at `offset` of the file, past any stream buffer and without moving the
+// stream's position, from any thread: where write_position tells a position. False with errno set
+// when they could not all be written.
+bool write_at(std::FILE* file, std::uint64_t offset, const void* bytes, std::size_t size);
 
 // Sets the size of the file to `size` bytes, giving back blocks reserved beyond it. The stream
 // must have been flushed. False when it could not be done.
