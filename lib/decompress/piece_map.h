@@ -41,8 +41,9 @@ struct PieceMap {
 };
 
 // A chunk of input per thread, but none smaller than this: below it, the scan is quicker than
-// waking a thread.
-inline constexpr std::size_t kLeastScanChunk = std::size_t{4} << 20;
+// waking a thread. (The scan reads about 650 MB/s; with 4 MiB, the 7.8 MB stream of a 24 MB text
+// was one chunk, and its 12 ms map half of a search of that text.)
+inline constexpr std::size_t kLeastScanChunk = std::size_t{1} << 20;
 
 // How far into its chunk a parse from an arbitrary byte is followed to meet the true one.
 inline constexpr std::size_t kSyncWindow = std::size_t{256} << 10;
