@@ -18,7 +18,8 @@ qmsh_status qmsh_map_pieces(const void* input, size_t input_size, const qmsh_dec
     try {
         // Threads only where the scan is split among them.
         std::optional<qmsh::WorkerPool> pool;
-        if (threads > 1 && input_size >= 2 * qmsh::kLeastScanChunk) pool.emplace(threads);
+        const std::size_t chunks = input_size / qmsh::kLeastScanChunk;
+        if (threads > 1 && chunks >= 2) pool.emplace(static_cast<unsigned>(std::min<std::size_t>(threads, chunks)));
         qmsh::PieceMap map;
         if (!qmsh::map_pieces(static_cast<const std::uint8_t*>(input), input_size, pool ? &*pool : nullptr, map))
             return QMSH_ERROR_OUT_OF_MEMORY;

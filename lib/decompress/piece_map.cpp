@@ -39,6 +39,10 @@ void scan_chunk(const std::uint8_t* input, std::size_t size, std::size_t begin, 
     scan.early_starts.clear();
     scan.early_outputs.clear();
     scan.checkpoints.clear();
+    // Room for a token start at every byte of the window: memory that is only touched as it is
+    // used, where growing the vectors would copy them over and over into fresh pages.
+    scan.early_starts.reserve(kSyncWindow);
+    scan.early_outputs.reserve(kSyncWindow);
     const std::size_t last = size >= kMaxTokenSize ? size - kMaxTokenSize : 0;
     const std::size_t early_end = begin + kSyncWindow;
     std::size_t at = begin;
