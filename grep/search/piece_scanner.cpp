@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/line_report.h"
+#include "search/selected_line.h"
 #include "search/text_scan.h"
 
 namespace qmshgrep {
@@ -192,14 +193,9 @@ void PieceScanner::age_held() {
 }
 
 void PieceScanner::select(const Block& block, std::size_t start, std::size_t end) {
-    ++selected_;
-    if (options_.max_count && selected_ >= *options_.max_count) max_reached_ = true;
-    if (options_.first_only) {
-        done_ = true;
-        return;
-    }
-    if (!options_.report_lines) {
-        if (max_reached_) done_ = true;
+    const SelectedLine line = count_selected_line(options_, selected_, max_reached_);
+    if (!line.report) {
+        if (line.done) done_ = true;
         return;
     }
     if (binary_) {

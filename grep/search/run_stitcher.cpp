@@ -4,6 +4,7 @@
 #include <string>
 
 #include "search/line_report.h"
+#include "search/selected_line.h"
 
 namespace qmshgrep {
 namespace {
@@ -62,14 +63,9 @@ private:
 
     void select(const std::uint8_t* bytes, std::size_t size, bool has_newline, std::uint64_t offset,
                 std::uint64_t number) {
-        ++selected_;
-        if (options_.max_count && selected_ >= *options_.max_count) max_reached_ = true;
-        if (options_.first_only) {
-            done_ = true;
-            return;
-        }
-        if (!options_.report_lines) {
-            if (max_reached_) done_ = true;
+        const SelectedLine line = count_selected_line(options_, selected_, max_reached_);
+        if (!line.report) {
+            if (line.done) done_ = true;
             return;
         }
         for (std::size_t i = 0; i < held_.size() && !done_; ++i) {
