@@ -22,9 +22,9 @@ using token_streams::kPiece;
 using token_streams::MadeStream;
 using token_streams::PieceShape;
 
-constexpr PieceShape kAlone{false, false};
-constexpr PieceShape kReaching{true, false};
-constexpr PieceShape kCrossed{true, true};
+using token_streams::kAlone;
+using token_streams::kReaching;
+using token_streams::kCrossed;
 
 struct Layout {
     const char* name;

@@ -20,9 +20,9 @@ using token_streams::kPiece;
 using token_streams::MadeStream;
 using token_streams::PieceShape;
 
-constexpr PieceShape kAlone{false, false};
-constexpr PieceShape kReaching{true, false};
-constexpr PieceShape kCrossed{true, true};
+using token_streams::kAlone;
+using token_streams::kReaching;
+using token_streams::kCrossed;
 
 Bytes decode_whole(const Bytes& stream, std::uint64_t size) {
     Bytes output(size);

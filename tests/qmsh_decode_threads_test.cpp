@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using token_streams::PieceShape;
 
-constexpr PieceShape kAlone{false, false};
-constexpr PieceShape kReaching{true, false};
+using token_streams::kAlone;
+using token_streams::kReaching;
 
 // Independent pieces and one that reaches back, which the threads take in order.
 const token_streams::MadeStream& made_stream() {

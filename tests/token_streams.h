@@ -20,6 +20,12 @@ struct PieceShape {
     bool token_crosses_start;  // a token runs over its start (the first piece's start: never)
 };
 
+// The shapes the tests build streams of: a piece on its own, one that a match reaches out of, and
+// one that a token also runs into.
+inline constexpr PieceShape kAlone{false, false};
+inline constexpr PieceShape kReaching{true, false};
+inline constexpr PieceShape kCrossed{true, true};
+
 struct MadeStream {
     Bytes bytes;
     std::uint64_t output_size = 0;

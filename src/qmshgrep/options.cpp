@@ -15,7 +15,7 @@ enum class Takes { Nothing, Value, MaybeValue };
 
 // Each option once: its short letter ('\0' for none), its long name and what it takes. The
 // long-only ones have a letter of their own below ' ', as their identity.
-struct OptionSpec {
+struct OptionForm {
     char letter;
     const char* name;
     Takes takes;
@@ -36,7 +36,7 @@ enum LongOnly : char {
     kHelp,
 };
 
-const OptionSpec kOptions[] = {
+const OptionForm kOptions[] = {
     {'e', "regexp", Takes::Value},
     {'f', "file", Takes::Value},
     {'G', "basic-regexp", Takes::Nothing},
@@ -83,24 +83,24 @@ const OptionSpec kOptions[] = {
     {'V', "version", Takes::Nothing},
 };
 
-const OptionSpec* by_letter(char letter) {
+const OptionForm* by_letter(char letter) {
     if (static_cast<unsigned char>(letter) < ' ') return nullptr;
-    for (const OptionSpec& spec : kOptions)
-        if (spec.letter == letter) return &spec;
+    for (const OptionForm& form : kOptions)
+        if (form.letter == letter) return &form;
     return nullptr;
 }
 
 // An exact long name, or else the one option that the name abbreviates. Null with `ambiguous`
 // set when it abbreviates several.
-const OptionSpec* by_name(const std::string& name, bool& ambiguous) {
+const OptionForm* by_name(const std::string& name, bool& ambiguous) {
     ambiguous = false;
-    const OptionSpec* found = nullptr;
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == nullptr) continue;
-        if (name == spec.name) return &spec;
-        if (std::strncmp(spec.name, name.c_str(), name.size()) != 0) continue;
-        if (found != nullptr && found->letter != spec.letter) ambiguous = true;
-        found = &spec;
+    const OptionForm* found = nullptr;
+    for (const OptionForm& form : kOptions) {
+        if (form.name == nullptr) continue;
+        if (name == form.name) return &form;
+        if (std::strncmp(form.name, name.c_str(), name.size()) != 0) continue;
+        if (found != nullptr && found->letter != form.letter) ambiguous = true;
+        found = &form;
     }
     return ambiguous ? nullptr : found;
 }
@@ -256,27 +256,27 @@ bool parse_long(GrepOptions& options, const std::string& word, int& at, int argc
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     bool ambiguous = false;
-    const OptionSpec* spec = by_name(name, ambiguous);
-    if (spec == nullptr) {
+    const OptionForm* form = by_name(name, ambiguous);
+    if (form == nullptr) {
         report_usage_error(ambiguous ? "option '" + word + "' is ambiguous" : "unrecognized option '" + word + "'");
         return false;
     }
-    const std::string full = std::string("--") + spec->name;
-    if (spec->takes == Takes::Nothing && equals != std::string::npos) {
+    const std::string full = std::string("--") + form->name;
+    if (form->takes == Takes::Nothing && equals != std::string::npos) {
         report_usage_error("option '" + full + "' doesn't allow an argument");
         return false;
     }
     std::string value;
     if (equals != std::string::npos) {
         value = word.substr(equals + 1);
-    } else if (spec->takes == Takes::Value) {
+    } else if (form->takes == Takes::Value) {
         if (at + 1 >= argc) {
             report_usage_error("option '" + full + "' requires an argument");
             return false;
         }
         value = argv[++at];
     }
-    return apply(options, spec->letter, value);
+    return apply(options, form->letter, value);
 }
 
 // One cluster such as `-inA3`, `-e PATTERN` or `-5` (grep's -NUM, the same as -C NUM).
@@ -289,13 +289,13 @@ bool parse_short(GrepOptions& options, const std::string& word, int& at, int arg
             i = end - 1;
             continue;
         }
-        const OptionSpec* spec = by_letter(word[i]);
-        if (spec == nullptr) {
+        const OptionForm* form = by_letter(word[i]);
+        if (form == nullptr) {
             report_usage_error(std::string("invalid option -- '") + word[i] + "'");
             return false;
         }
-        if (spec->takes == Takes::Nothing) {
-            if (!apply(options, spec->letter, "")) return false;
+        if (form->takes == Takes::Nothing) {
+            if (!apply(options, form->letter, "")) return false;
             continue;
         }
         std::string value;
@@ -307,7 +307,7 @@ bool parse_short(GrepOptions& options, const std::string& word, int& at, int arg
             report_usage_error(std::string("option requires an argument -- '") + word[i] + "'");
             return false;
         }
-        return apply(options, spec->letter, value);
+        return apply(options, form->letter, value);
     }
     return true;
 }
